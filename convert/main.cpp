@@ -1,0 +1,100 @@
+// nglist: converts NG databases into text listings in the current directory.
+//
+// Exit status: 0 when every pattern converted at least one file and nothing
+// failed, 1 otherwise.  A directory, FIFO or device among the matches is
+// passed over and is no failure in itself.
+#include "../pathlib/pathlib.h"
+#include "reader.h"
+#include "state.h"
+
+#include <cstdio>
+
+static_assert(sizeof Output >= sizeof Path + dos::MAX_NAME + 4, "Output holds a path, a name and .TXT");
+
+namespace {
+
+int status = 0;
+
+// Writes `dir` followed by `name` into Output.
+void compose(const char* dir, const char* name) { std::snprintf(Output, sizeof Output, "%s%s", dir, name); }
+
+void listing_path() {
+    compose(OPath, DTA.name);
+    strmfe(Output, "TXT");
+}
+
+// One line on standard error: "nglist: <what> <path>: <why>".
+void complain(const char* what, const char* why) {
+    dos::std_output.flush();
+    dos::std_error.print("nglist: %s%s: %s\n", what, Output, why);
+    status = 1;
+}
+
+// Converts the current match; false if it was converted.
+bool convert_match() {
+    compose(Path, DTA.name);
+    dos::std_output.print("\nFile          : %s\n", Output);
+    switch (fp.open(Output)) {
+    case dos::InFile::NOT_REGULAR: return false;
+    case dos::InFile::FAILED: status = 1; return false;
+    case dos::InFile::OPENED: break;
+    }
+
+    listing_path();
+    switch (ot.create(Output, fp.id())) {
+    case dos::OutFile::IS_INPUT:
+        complain("", "is the database being converted; not replaced");
+        fp.close();
+        return false;
+    case dos::OutFile::FAILED:
+        complain("cannot create ", dos::error_text(ot.error()));
+        fp.close();
+        return false;
+    case dos::OutFile::CREATED: break;
+    }
+
+    NGHeader();
+    dos::std_output.flush();   // the header report comes before the progress
+    NGBody();
+    bool cut_short = DTA.size > 0;
+    int read_error = fp.error();
+    fp.close();
+    bool written = ot.close();
+
+    if (!written) {
+        listing_path();
+        complain("cannot write ", dos::error_text(ot.error()));
+        return false;
+    }
+    if (cut_short) {
+        compose(Path, DTA.name);
+        complain("cannot read ", read_error ? dos::error_text(read_error) : "file ended early");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int, char** argv) {
+    dos::console_open();
+    for (char** arg = argv + 1; *arg; ++arg) {
+        char here[] = "X.X";
+        verpat(*arg, Path);
+        verpat(here, OPath);
+
+        bool converted = false;
+        if (dos::_dos_findfirst(*arg, 0xFF, &DTA) == 0) {
+            do
+                converted |= convert_match();
+            while (dos::_dos_findnext(&DTA) == 0);
+        }
+        if (!converted) status = 1;
+    }
+    if (!dos::std_output.flush()) {
+        dos::std_error.print("nglist: standard output: %s\n", dos::error_text(dos::std_output.error()));
+        status = 1;
+    }
+    dos::std_error.flush();
+    return status;
+}

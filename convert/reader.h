@@ -1,0 +1,18 @@
+// The database reader: the header stage, then the body stage, over fp, ot
+// and DTA.size as the driver has set them up.
+#pragma once
+
+// Reads the header: shows its values on standard output and writes the
+// title and credits to the listing.  Nothing when the file does not begin
+// with "NG".
+void NGHeader();
+
+// Decodes the rest of the file into listing lines, showing the bytes still
+// to read after each line, and wipes that progress line at the end.  Stops
+// early, with DTA.size above zero, when the file ends before its size or
+// cannot be read, or when the listing cannot be written.
+void NGBody();
+
+// The value that starts a line end and a space run.
+constexpr unsigned LINE_END = 26;
+constexpr unsigned SPACE_RUN = 9;

@@ -1,0 +1,26 @@
+// The conversion state: module-level, shared by the driver (main.cpp) and
+// the database reader (header.cpp, body.cpp), alive for the whole run.
+#pragma once
+
+#include "../platform/dos.h"
+#include "../platform/stream.h"
+
+#include <cstddef>
+
+// Room for a directory, a file name and a new extension; the body uses it
+// as its line buffer, writing longer lines out in pieces.
+constexpr std::size_t OUTPUT_SIZE = 2 * dos::MAX_PATH;
+
+// In turn: the input path, the listing path, header fields, listing lines.
+extern char Output[OUTPUT_SIZE];
+// The current pattern's directory and the current directory, each
+// absolute and ending in a backslash.
+extern char Path[dos::MAX_PATH];
+extern char OPath[dos::MAX_PATH];
+// The database being read, and its listing.
+extern dos::InFile fp;
+extern dos::OutFile ot;
+// The current match; DTA.size counts the bytes not yet read.
+extern dos::find_t DTA;
+// Raw body byte to the value it stands for.
+extern const unsigned char Table[256];

@@ -1,0 +1,19 @@
+// Path name routines for DOS paths.
+#pragma once
+
+#include "../platform/dos.h"
+
+#include <cstddef>
+
+// Size of the buffer that verpat fills.
+constexpr std::size_t VERPAT_SIZE = dos::MAX_PATH;
+
+// Upper-cases `pattern` in place and puts into `out` (VERPAT_SIZE bytes)
+// the absolute directory its matches lie in: drive, colon, directory,
+// ending in one backslash.  A directory that does not exist stays as typed.
+// The default drive and every current directory are left as they were.
+char* verpat(char* pattern, char* out);
+
+// Replaces the extension of `name` with `ext` (given without its dot), or
+// adds one; `name` must have room for it.  Gives the new extension.
+char* strmfe(char* name, const char* ext);

@@ -1,0 +1,83 @@
+// The DOS file services the converter is written against: drives with a
+// current directory each, upper-case names, wildcard directory search and
+// path splitting.  Each host supplies them in a directory of its own
+// (platform/posix, platform/win32); the rest of the program sees only this.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace dos {
+
+// Longest DOS path the layer takes or reports, NUL included.  DOS allowed
+// far less; a host directory tree is deeper than that.
+constexpr std::size_t MAX_PATH = 4096;
+// Longest file name in a directory entry, NUL included.
+constexpr std::size_t MAX_NAME = 256;
+
+// Buffer sizes for the four parts that _splitpath gives, NUL included.
+constexpr std::size_t MAX_DRIVE = 3;
+constexpr std::size_t MAX_DIR = MAX_PATH;
+constexpr std::size_t MAX_FNAME = 9;
+constexpr std::size_t MAX_EXT = 5;
+
+// Attribute bits of a directory entry.
+constexpr unsigned A_NORMAL = 0x00;
+constexpr unsigned A_SUBDIR = 0x10;
+
+struct search_state;
+
+// The directory search record.  `reserved` carries the search from one
+// step to the next; the caller never touches it.
+struct find_t {
+    std::shared_ptr<search_state> reserved;
+    unsigned attrib = 0;
+    std::int64_t size = 0;   // bytes; 64-bit so that large files are seen
+    char name[MAX_NAME] = {};
+};
+
+// Starts a search for the entries that `pattern` (an optional drive and
+// directory, then a name that may hold * and ?) matches.  Gives 0 and the
+// first match in `record`, or non-zero when nothing matches.  All matches
+// are taken now, sorted by name.
+unsigned _dos_findfirst(const char* pattern, unsigned attrib, find_t* record);
+// Gives 0 and the next match in `record`, or non-zero when there is none.
+unsigned _dos_findnext(find_t* record);
+
+// Makes drive `drive` (A is 1) the default; a drive that does not exist
+// leaves the default as it was.  `count` receives the number of drive
+// letters.
+void _dos_setdrive(unsigned drive, unsigned* count);
+// Gives the default drive as a number, A being 1.
+void _dos_getdrive(unsigned* drive);
+
+// The default drive's current directory, such as C:\WORK or C:\.  When it
+// does not fit in `limit` characters with its NUL, gives nullptr and leaves
+// `buffer` as it was.
+char* getcwd(char* buffer, std::size_t limit);
+// Makes `path` the current directory of the drive it names (or of the
+// default drive), leaving the default drive as it is.  0 or -1.
+int chdir(const char* path);
+
+// Splits `path` into its drive ("C:" or ""), directory (up to and including
+// the last \ or /), file name (at most 8 characters) and extension (the
+// last dot and at most 3 characters after it).  Buffers are MAX_DRIVE,
+// MAX_DIR, MAX_FNAME and MAX_EXT long; a longer part is cut to fit.
+void _splitpath(const char* path, char* drive, char* dir, char* fname, char* ext);
+// Turns a to z into A to Z, in place.
+char* strupr(char* text);
+
+// Whether `name` (any case) matches the wildcard `mask`: * is any run of
+// characters, ? any one; a mask ending in ".*" also matches a name
+// without the dot, so *.* matches every name.
+bool wild_match(const char* mask, const char* name);
+
+// For tests: maps drive `letter` onto the host directory `root`, with the
+// host directory `cwd` (relative to `root`, "" for the root) as its current
+// directory.  False when either is not a directory.  Hosts whose drives are
+// the system's own refuse it.
+bool add_drive(char letter, const std::string& root, const std::string& cwd);
+
+}  // namespace dos

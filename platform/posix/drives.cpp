@@ -1,0 +1,177 @@
+#include "drives.h"
+
+#include "../ascii.h"
+#include "../dos.h"
+#include "names.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <algorithm>
+#include <cstring>
+
+namespace dos {
+
+namespace {
+
+struct Drive {
+    bool present = false;
+    std::string root;                // host directory, no trailing slash but "/"
+    std::vector<std::string> cwd;    // host names below the root
+};
+
+Drive drives[26];
+int current = 2;   // C:
+
+std::vector<std::string> split_host(const std::string& path) {
+    std::vector<std::string> steps;
+    std::size_t i = 0;
+    while (i < path.size()) {
+        std::size_t j = path.find('/', i);
+        if (j == std::string::npos) j = path.size();
+        if (j > i) steps.push_back(path.substr(i, j - i));
+        i = j + 1;
+    }
+    return steps;
+}
+
+// Drive C: is the host's root, its current directory the process's.
+void start() {
+    static bool started = false;
+    if (started) return;
+    started = true;
+    // Without a working directory (it was removed) there is no drive at all.
+    std::string buf(256, '\0');
+    while (!::getcwd(&buf[0], buf.size())) {
+        if (errno != ERANGE) return;
+        buf.resize(buf.size() * 2);
+    }
+    drives[2] = {true, "/", split_host(buf.c_str())};
+}
+
+bool is_dir(const std::string& host) {
+    struct stat st;
+    return stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool is_separator(char c) { return c == '\\' || c == '/'; }
+
+}  // namespace
+
+namespace posix {
+
+std::string host_path(const Resolved& r, std::size_t count) {
+    std::string s = drives[r.drive].root;
+    for (std::size_t i = 0; i < count && i < r.steps.size(); ++i) {
+        if (s.back() != '/') s += '/';
+        s += r.steps[i];
+    }
+    return s;
+}
+
+std::string host_path(const Resolved& r) { return host_path(r, r.steps.size()); }
+
+bool resolve(const char* path, bool may_be_new, Resolved* r) {
+    start();
+    if (std::strlen(path) >= MAX_PATH) return false;
+    r->drive = current;
+    r->exists = true;
+    if (!drives[current].present) return false;
+    if (path[0] && path[1] == ':') {
+        char letter = upcase(path[0]);
+        if (letter < 'A' || letter > 'Z' || !drives[letter - 'A'].present) return false;
+        r->drive = letter - 'A';
+        path += 2;
+    }
+    if (is_separator(*path))
+        r->steps.clear();
+    else
+        r->steps = drives[r->drive].cwd;
+
+    // Names that differ only in case map to one entry; along the drive's
+    // current directory that entry is the current directory's own, so that
+    // its name, read and given back, leads to the same place.
+    const std::vector<std::string>& cwd = drives[r->drive].cwd;
+    std::string dir = host_path(*r);
+    const char* p = path;
+    while (*p) {
+        while (is_separator(*p)) ++p;
+        const char* e = p;
+        while (*e && !is_separator(*e)) ++e;
+        std::string step(p, e);
+        p = e;
+        if (step.empty() || step == ".") continue;
+        if (step == "..") {
+            if (!r->steps.empty()) r->steps.pop_back();
+            dir = host_path(*r);
+            continue;
+        }
+        std::size_t depth = r->steps.size();
+        bool on_cwd = depth < cwd.size() && std::equal(r->steps.begin(), r->steps.end(), cwd.begin());
+        std::string found;
+        if (on_cwd && upper(cwd[depth]) == upper(step)) {
+            found = cwd[depth];
+        } else if (!posix::find_name(dir, step, &found)) {
+            while (is_separator(*p)) ++p;
+            if (*p || !may_be_new) return false;
+            found = upper(step);
+            r->exists = false;
+        }
+        r->steps.push_back(found);
+        if (!r->exists) break;
+        dir = host_path(*r);
+    }
+    return true;
+}
+
+}  // namespace posix
+
+void _dos_setdrive(unsigned drive, unsigned* count) {
+    start();
+    if (count) *count = 26;
+    if (drive >= 1 && drive <= 26 && drives[drive - 1].present) current = static_cast<int>(drive) - 1;
+}
+
+void _dos_getdrive(unsigned* drive) {
+    start();
+    *drive = static_cast<unsigned>(current) + 1;
+}
+
+char* getcwd(char* buffer, std::size_t limit) {
+    start();
+    if (!drives[current].present) return nullptr;
+    std::string text(1, static_cast<char>('A' + current));
+    text += ":\\";
+    const std::vector<std::string>& cwd = drives[current].cwd;
+    for (std::size_t i = 0; i < cwd.size(); ++i) {
+        // Such a name cannot be told apart from two steps.
+        if (cwd[i].find('\\') != std::string::npos) return nullptr;
+        if (i) text += '\\';
+        text += posix::upper(cwd[i]);
+    }
+    if (text.size() + 1 > limit) return nullptr;
+    std::memcpy(buffer, text.c_str(), text.size() + 1);
+    return buffer;
+}
+
+int chdir(const char* path) {
+    posix::Resolved r;
+    if (!posix::resolve(path, false, &r) || !is_dir(posix::host_path(r))) return -1;
+    drives[r.drive].cwd = r.steps;
+    return 0;
+}
+
+bool add_drive(char letter, const std::string& root, const std::string& cwd) {
+    start();
+    letter = upcase(letter);
+    if (letter < 'A' || letter > 'Z' || root.empty() || root[0] != '/') return false;
+    std::string top = root;
+    while (top.size() > 1 && top.back() == '/') top.pop_back();
+    std::string here = top == "/" ? "/" + cwd : top + "/" + cwd;
+    if (!is_dir(top) || !is_dir(here)) return false;
+    drives[letter - 'A'] = {true, top, split_host(cwd)};
+    return true;
+}
+
+}  // namespace dos

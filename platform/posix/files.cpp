@@ -1,0 +1,125 @@
+#include "../host.h"
+#include "drives.h"
+#include "names.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace dos::host {
+
+namespace {
+
+FileId identity(const struct stat& st) {
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino), true};
+}
+
+// Opened without blocking (a FIFO with no writer, a device) and then made
+// blocking again for plain reads and writes.
+int open_quietly(const std::string& path, int flags) {
+    int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd >= 0) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+}  // namespace
+
+long read(handle h, void* dst, std::size_t n, int* err) {
+    for (;;) {
+        ssize_t got = ::read(static_cast<int>(h), dst, n);
+        if (got >= 0) return static_cast<long>(got);
+        if (errno != EINTR) {
+            *err = errno;
+            return -1;
+        }
+    }
+}
+
+bool write(handle h, const char* s, std::size_t n, int* err) {
+    while (n) {
+        ssize_t put = ::write(static_cast<int>(h), s, n);
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            *err = errno;
+            return false;
+        }
+        s += put;
+        n -= static_cast<std::size_t>(put);
+    }
+    return true;
+}
+
+int close(handle h) { return ::close(static_cast<int>(h)) == 0 ? 0 : errno; }
+
+InFile::Open open_input(const char* path, handle* h, FileId* id, int* err) {
+    posix::Resolved r;
+    if (!posix::resolve(path, false, &r)) {
+        *err = ENOENT;
+        return InFile::FAILED;
+    }
+    std::string host = posix::host_path(r);
+    struct stat st;
+    if (stat(host.c_str(), &st) != 0) {
+        *err = errno;
+        return InFile::FAILED;
+    }
+    if (!S_ISREG(st.st_mode)) return InFile::NOT_REGULAR;
+    int fd = open_quietly(host, O_RDONLY);
+    if (fd < 0) {
+        *err = errno;
+        return InFile::FAILED;
+    }
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {   // replaced meanwhile
+        ::close(fd);
+        return InFile::NOT_REGULAR;
+    }
+    *h = fd;
+    *id = identity(st);
+    return InFile::OPENED;
+}
+
+OutFile::Create create_output(const char* path, const FileId& input, handle* h, int* err) {
+    posix::Resolved r;
+    if (!posix::resolve(path, true, &r)) {
+        *err = ENOENT;
+        return OutFile::FAILED;
+    }
+    std::string host = posix::host_path(r);
+    // Opened without O_TRUNC: nothing is emptied before it is known not to
+    // be the file being read.
+    int fd = open_quietly(host, O_WRONLY | O_CREAT);
+    if (fd < 0) {
+        *err = errno;
+        return OutFile::FAILED;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+        *err = errno;
+        ::close(fd);
+        return OutFile::FAILED;
+    }
+    FileId me = identity(st);
+    if (input.known && me.volume == input.volume && me.index == input.index) {
+        ::close(fd);
+        return OutFile::IS_INPUT;
+    }
+    if (S_ISREG(st.st_mode) && st.st_size != 0 && ftruncate(fd, 0) != 0) {
+        *err = errno;
+        ::close(fd);
+        return OutFile::FAILED;
+    }
+    if (!r.exists) posix::note_created(posix::host_path(r, r.steps.size() - 1), r.steps.back());
+    *h = fd;
+    return OutFile::CREATED;
+}
+
+handle standard_output() { return STDOUT_FILENO; }
+handle standard_error() { return STDERR_FILENO; }
+bool is_terminal(handle h) { return isatty(static_cast<int>(h)) == 1; }
+bool console_crlf() { return false; }
+const char* error_text(int code) { return std::strerror(code); }
+
+}  // namespace dos::host

@@ -1,0 +1,161 @@
+#include "stream.h"
+
+#include "host.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+namespace dos {
+
+OutFile std_output;
+OutFile std_error;
+
+// ---- InFile
+
+InFile::Open InFile::open(const char* path) {
+    close();
+    err_ = 0;
+    pos_ = len_ = 0;
+    return host::open_input(path, &handle_, &id_, &err_);
+}
+
+void InFile::close() {
+    if (handle_ != -1) host::close(handle_);
+    handle_ = -1;
+    pos_ = len_ = 0;
+}
+
+bool InFile::fill() {
+    pos_ = len_ = 0;
+    if (handle_ == -1 || err_) return false;
+    long n = host::read(handle_, buf_, sizeof buf_, &err_);
+    if (n <= 0) return false;
+    len_ = static_cast<std::size_t>(n);
+    return true;
+}
+
+int InFile::refill() { return fill() ? buf_[pos_++] : -1; }
+
+const unsigned char* InFile::window(std::size_t* avail) {
+    if (pos_ == len_) fill();
+    *avail = len_ - pos_;
+    return buf_ + pos_;
+}
+
+std::size_t InFile::read(void* dst, std::size_t n) {
+    auto* d = static_cast<unsigned char*>(dst);
+    std::size_t got = 0;
+    while (got < n) {
+        std::size_t avail;
+        const unsigned char* s = window(&avail);
+        if (avail == 0) break;
+        std::size_t k = std::min(avail, n - got);
+        std::memcpy(d + got, s, k);
+        skip(k);
+        got += k;
+    }
+    return got;
+}
+
+// ---- OutFile
+
+OutFile::Create OutFile::create(const char* path, const FileId& input) {
+    handle_ = -1;
+    err_ = 0;
+    len_ = 0;
+    text_ = true;
+    unbuffered_ = false;
+    return host::create_output(path, input, &handle_, &err_);
+}
+
+void OutFile::attach(std::intptr_t handle, bool text, bool unbuffered) {
+    handle_ = handle;
+    text_ = text;
+    unbuffered_ = unbuffered;
+    err_ = 0;
+    len_ = 0;
+}
+
+bool OutFile::flush() {
+    if (len_ && !err_ && handle_ != -1) host::write(handle_, buf_, len_, &err_);
+    len_ = 0;
+    return !err_;
+}
+
+bool OutFile::close() {
+    flush();
+    if (handle_ != -1) {
+        int e = host::close(handle_);
+        if (e && !err_) err_ = e;
+    }
+    handle_ = -1;
+    return !err_;
+}
+
+// Puts bytes into the buffer as they are.
+void OutFile::emit(const char* s, std::size_t n) {
+    if (err_) return;
+    if (len_ + n > sizeof buf_) {
+        flush();
+        if (n > sizeof buf_) {
+            host::write(handle_, s, n, &err_);
+            return;
+        }
+    }
+    std::memcpy(buf_ + len_, s, n);
+    len_ += n;
+}
+
+void OutFile::write(const char* s, std::size_t n) {
+    if (text_) {
+        while (const void* lf = std::memchr(s, '\n', n)) {
+            std::size_t k = static_cast<const char*>(lf) - s;
+            emit(s, k);
+            emit("\r\n", 2);
+            s += k + 1;
+            n -= k + 1;
+        }
+    }
+    emit(s, n);
+    if (unbuffered_) flush();
+}
+
+void OutFile::puts(const char* s) { write(s, std::strlen(s)); }
+
+void OutFile::put_number(std::int64_t v) {
+    char digits[24];
+    char* d = digits + sizeof digits;
+    std::uint64_t u = v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+    do {
+        *--d = static_cast<char>('0' + u % 10);
+        u /= 10;
+    } while (u);
+    if (v < 0) *--d = '-';
+    write(d, digits + sizeof digits - d);
+}
+
+void OutFile::print(const char* format, ...) {
+    char text[1024];
+    va_list args;
+    va_start(args, format);
+    int n = std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    if (n < 0) return;
+    write(text, std::min(static_cast<std::size_t>(n), sizeof text - 1));
+}
+
+// ---- console
+
+void console_open() {
+    host::handle out = host::standard_output(), err = host::standard_error();
+    bool crlf = host::console_crlf();
+    std_output.attach(out, crlf, false);
+    // Progress must show at once on a terminal; elsewhere it is buffered.
+    std_error.attach(err, crlf, host::is_terminal(err));
+}
+
+const char* error_text(int code) { return host::error_text(code); }
+
+}  // namespace dos

@@ -1,0 +1,98 @@
+// Buffered byte streams over DOS paths: a database opened for reading, a
+// listing created in text mode, and the console.  Every failure is kept in
+// the stream (error()) so that callers check once, after the fact.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace dos {
+
+// Identity of an open file on its host (device and inode, or volume and
+// file index), to tell whether two paths name the same file.
+struct FileId {
+    std::uint64_t volume = 0;
+    std::uint64_t index = 0;
+    bool known = false;
+};
+
+class InFile {
+public:
+    enum Open { OPENED, NOT_REGULAR, FAILED };
+
+    // Opens the regular file at the DOS path `path` for reading, bytes as
+    // stored.  A directory, FIFO or device gives NOT_REGULAR without
+    // blocking; any other failure FAILED, with error() set.
+    Open open(const char* path);
+    void close();
+
+    // Reads up to `n` bytes into `dst`; gives how many it read.
+    std::size_t read(void* dst, std::size_t n);
+    // The next byte, or -1 at the end of the file or on a read error.
+    int getc() { return pos_ < len_ ? buf_[pos_++] : refill(); }
+    // The bytes buffered and not yet taken, refilling when there are none;
+    // 0 bytes at the end of the file or on a read error.
+    const unsigned char* window(std::size_t* avail);
+    void skip(std::size_t n) { pos_ += n; }
+
+    int error() const { return err_; }   // errno-style code, 0 if none
+    const FileId& id() const { return id_; }
+
+private:
+    int refill();
+    bool fill();
+
+    std::intptr_t handle_ = -1;
+    int err_ = 0;
+    FileId id_;
+    std::size_t pos_ = 0, len_ = 0;
+    unsigned char buf_[1 << 16];
+};
+
+class OutFile {
+public:
+    enum Create { CREATED, IS_INPUT, FAILED };
+
+    // Creates the listing at the DOS path `path` in text mode, emptying a
+    // file of that name -- unless that file is `input`, which is left
+    // untouched (IS_INPUT).  FAILED sets error().
+    Create create(const char* path, const FileId& input);
+    // Writes and closes; false if anything written was lost.
+    bool close();
+
+    // Writes `n` bytes; in text mode each line feed goes out as CR LF.
+    void write(const char* s, std::size_t n);
+    void puts(const char* s);
+    void putc(char c) { write(&c, 1); }
+    // Writes `v` in decimal.
+    void put_number(std::int64_t v);
+    // Writes through a fixed printf format, cut at 1 KiB.
+    void print(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    bool flush();
+
+    int error() const { return err_; }
+
+    // The console streams; `text` stores line feeds as the host's line end.
+    void attach(std::intptr_t handle, bool text, bool unbuffered);
+
+private:
+    void emit(const char* s, std::size_t n);
+
+    std::intptr_t handle_ = -1;
+    bool text_ = true;
+    bool unbuffered_ = false;
+    int err_ = 0;
+    std::size_t len_ = 0;
+    char buf_[1 << 16];
+};
+
+// Standard output and standard error, set up by console_open(); flush
+// them before the program ends.
+extern OutFile std_output;
+extern OutFile std_error;
+void console_open();
+
+// The host's text for an error code.
+const char* error_text(int code);
+
+}  // namespace dos

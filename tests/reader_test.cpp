@@ -1,0 +1,155 @@
+#include "convert/reader.h"
+#include "convert/state.h"
+#include "examples/encoder.h"
+#include "tempdir.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+struct Result {
+    std::string out, err, listing;
+};
+
+const std::array<std::string, 5> kCredits = {"Written by A. Writer", "", "Line three", "", "Last line"};
+
+// Runs the reader over `db` as the driver does, capturing the console.
+Result convert(const std::string& db) {
+    TempDir tmp;
+    EXPECT_TRUE(dos::add_drive('C', tmp.path(), ""));
+    tmp.write("IN.NG", db);
+    int out = ::open((tmp / "out").c_str(), O_WRONLY | O_CREAT, 0600);
+    int err = ::open((tmp / "err").c_str(), O_WRONLY | O_CREAT, 0600);
+    dos::std_output.attach(out, false, false);
+    dos::std_error.attach(err, false, false);
+
+    DTA.size = static_cast<std::int64_t>(db.size());
+    EXPECT_EQ(fp.open("C:\\IN.NG"), dos::InFile::OPENED);
+    EXPECT_EQ(ot.create("C:\\IN.TXT", fp.id()), dos::OutFile::CREATED);
+    NGHeader();
+    NGBody();
+    fp.close();
+    EXPECT_TRUE(ot.close());
+    EXPECT_TRUE(dos::std_output.flush());
+    EXPECT_TRUE(dos::std_error.flush());
+    ::close(out);
+    ::close(err);
+    return {tmp.read("out"), tmp.read("err"), tmp.read("IN.TXT")};
+}
+
+const std::string kClear = std::string(21, ' ') + "\r";
+
+std::string bytes(std::initializer_list<int> b) {
+    std::string s;
+    for (int c : b) s.push_back(static_cast<char>(c));
+    return s;
+}
+
+TEST(Reader, ShowsAndWritesTheHeader) {
+    Result r = convert(ng::header("Test Guide", kCredits, 7, -2, 3));
+    EXPECT_EQ(r.out,
+              "I Dont Know   : 7\nI Dont Know   : -2\nMenu Count    : 3\n"
+              "Database Name : Test Guide\nCredits :\n"
+              "Written by A. Writer\n\nLine three\n\nLast line\n");
+    EXPECT_EQ(r.listing,
+              "!name : Test Guide\r\n!credits:\r\n"
+              "Written by A. Writer\r\n\r\nLine three\r\n\r\nLast line\r\n");
+    EXPECT_EQ(r.err, kClear);   // 378 bytes: nothing left for the body
+}
+
+TEST(Reader, ShowsAFullTitleAndNothingAfterIt) {
+    std::string title(40, 'T');
+    std::string db = ng::header(title, {std::string(66, 'C'), "", "", "", ""});
+    Result r = convert(db);
+    EXPECT_NE(r.out.find("Database Name : " + title + "\nCredits :\n" + std::string(66, 'C') + "\n\n"),
+              std::string::npos);
+    EXPECT_EQ(r.listing.substr(0, 50), "!name : " + title + "\r\n");
+}
+
+TEST(Reader, StoresALineFeedInTheHeaderAsCrLf) {
+    Result r = convert(ng::header("Two\nlines", {"a\nb", "", "", "", ""}));
+    EXPECT_EQ(r.listing, "!name : Two\r\nlines\r\n!credits:\r\na\r\nb\r\n\r\n\r\n\r\n\r\n");
+    EXPECT_NE(r.out.find("Database Name : Two\nlines\n"), std::string::npos);
+}
+
+TEST(Reader, ReadsAShortHeaderAsZeros) {
+    // The file stops inside the first value: the rest reads as zeros, and
+    // the count, run below zero, leaves nothing for the body.
+    std::string old = "NG" + std::string(2000, 'x');
+    convert(ng::header("Old title", kCredits) + ng::body(old));   // Output now holds old text
+    Result r = convert(bytes({'N', 'G', 5}));
+    EXPECT_EQ(r.out,
+              "I Dont Know   : 5\nI Dont Know   : 0\nMenu Count    : 0\n"
+              "Database Name : \nCredits :\n\n\n\n\n\n");
+    EXPECT_EQ(r.listing, "!name : \r\n!credits:\r\n\r\n\r\n\r\n\r\n\r\n");
+    EXPECT_EQ(r.err, kClear);
+}
+
+TEST(Reader, DecodesAFileWithoutTheSignatureFromItsThirdByte) {
+    Result r = convert("XY" + ng::body("plain text\nmore\n"));
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.listing, "plain text\r\nmore\r\n");
+    EXPECT_EQ(r.err, "5 \r0 \r" + kClear);
+}
+
+TEST(Reader, AOneByteFileGivesNothing) {
+    Result r = convert("N");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.listing, "");
+    EXPECT_EQ(r.err, kClear);
+}
+
+// Body bytes after a full header, and the listing lines they give.
+TEST(Reader, DecodesTheBody) {
+    const struct {
+        const char* what;
+        std::string body;
+        std::string lines;      // listing after the header, CR LF ends
+        std::string progress;   // before the clearing text
+    } cases[] = {
+        {"0x00 and 0x1A end lines", bytes({0x5B, 0x00, 0x58, 0x1A}), "A\r\nB\r\n", "2 \r0 \r"},
+        {"two ends give an empty line", bytes({0x1A, 0x1A}), "\r\n\r\n", "1 \r0 \r"},
+        {"space run of 0x3A", bytes({0xE5, 0x3A, 0x5B, 0x1A}), std::string(32, ' ') + "A\r\n", "0 \r"},
+        {"space run of 0x1A", bytes({0xE5, 0x1A, 0x5B, 0x1A}), "A\r\n", "0 \r"},
+        {"space run of 0x00", bytes({0xE5, 0x00, 0x5B, 0x1A}), std::string(26, ' ') + "A\r\n", "0 \r"},
+        {"space run of 0x05", bytes({0xE5, 0x05, 0x1A}), std::string(31, ' ') + "\r\n", "0 \r"},
+        {"space run of 0xE5", bytes({0xE5, 0xE5, 0x1A}), std::string(255, ' ') + "\r\n", "0 \r"},
+        {"space run at the end", bytes({0x5B, 0x1A, 0xE5}), "A\r\n", "1 \r"},
+        {"dropped values", bytes({0x13, 0x05, 0x10, 0x12, 0x16, 0x01, 0x1F, 0x5B, 0x1A}), "A\r\n", "0 \r"},
+        {"0x13 starts no space run", bytes({0x13, 0x3A, 0x1A}), " \r\n", "0 \r"},
+        {"0x41 is '['", bytes({0x41, 0x5B, 0x5A, 0x7A, 0x1A}), "[A@`\r\n", "0 \r"},
+        {"0x9F and 0xD7", bytes({0x9F, 0xD7, 0xFF, 0x1A}), "\x85\xCD\xE5\r\n", "0 \r"},
+        {"text after the last end", bytes({0x5B, 0x1A, 0x58, 0x59}), "A\r\nBC\r\n", "2 \r"},
+        {"no line end at all", bytes({0x5B, 0x58}), "AB\r\n", ""},
+    };
+    const std::string head = ng::header("T", kCredits);
+    Result h = convert(head);
+    for (const auto& c : cases) {
+        Result r = convert(head + c.body);
+        EXPECT_EQ(r.listing, h.listing + c.lines) << c.what;
+        EXPECT_EQ(r.err, c.progress + kClear) << c.what;
+        EXPECT_EQ(r.out, h.out) << c.what;
+    }
+}
+
+TEST(Reader, EncodedTextComesBackWhole) {
+    std::string text = "\xC9\xCD\xCD\xBB\n    indented   line\n\n" + std::string(600, ' ') + "far\nend\n";
+    std::string want;
+    for (char c : text) want += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    Result r = convert("--" + ng::body(text));
+    EXPECT_EQ(r.listing, want);
+}
+
+TEST(Reader, WritesALongLineWhole) {
+    std::string line;
+    for (int i = 0; line.size() < 3 * OUTPUT_SIZE + 17; ++i) line += "word" + std::to_string(i) + "     ";
+    Result r = convert("--" + ng::body(line + "\n" + line));
+    EXPECT_EQ(r.listing, line + "\r\n" + line + "\r\n");
+}
+
+}  // namespace

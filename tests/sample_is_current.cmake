@@ -1,0 +1,10 @@
+# The bundled sample must be what examples/mksample writes.
+execute_process(COMMAND ${MKSAMPLE} ${OUT} RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "mksample failed")
+endif()
+file(SHA256 ${SAMPLE} want)
+file(SHA256 ${OUT} got)
+if(NOT want STREQUAL got)
+  message(FATAL_ERROR "examples/SAMPLE.NG is out of date: run mksample examples/SAMPLE.NG")
+endif()

@@ -1,0 +1,155 @@
+#include "platform/dos.h"
+#include "tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(WildMatch, FollowsTheDosRules) {
+    const struct {
+        const char* mask;
+        const char* name;
+        bool want;
+    } cases[] = {
+        {"*.NG", "TOOLS.NG", true},
+        {"*.NG", "tools.ng", true},
+        {"*.NG", "TOOLS.NGX", false},
+        {"*.NG", "TOOLS", false},
+        {"*.*", "TOOLS", true},
+        {"*.*", "TOOLS.NG", true},
+        {"*.*", "A.B.C", true},
+        {"*", "TOOLS.NG", true},
+        {"TOOLS.*", "TOOLS", true},
+        {"TOOLS.*", "TOOLS.NG", true},
+        {"TOOLS.*", "TOOLSX", false},
+        {"T?OLS.NG", "TOOLS.NG", true},
+        {"T?OLS.NG", "TOLS.NG", false},
+        {"?", "", false},
+        {"*", "", true},
+        {"A*B*C", "AXXBYYC", true},
+        {"A*B*C", "AXXBYYCD", false},
+        {"*LONG*NAME*", "A-VERY-LONG-FILE-NAME.NG", true},
+        {"REF.NG", "ref.ng", true},
+        {"REF.NG", "REF.NG.BAK", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(dos::wild_match(c.mask, c.name), c.want) << c.mask << " " << c.name;
+}
+
+TEST(WildMatch, StaysQuickOnManyStars) {
+    std::string mask(5000, '*');
+    mask += "X";
+    std::string name(255, 'A');
+    EXPECT_FALSE(dos::wild_match(mask.c_str(), name.c_str()));
+}
+
+class Search : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dos::add_drive('C', tmp.path(), "")); }
+
+    std::vector<std::string> names(const char* pattern) {
+        std::vector<std::string> found;
+        dos::find_t f;
+        if (dos::_dos_findfirst(pattern, 0xFF, &f) == 0) {
+            do found.push_back(f.name);
+            while (dos::_dos_findnext(&f) == 0);
+        }
+        return found;
+    }
+
+    TempDir tmp;
+};
+
+using Names = std::vector<std::string>;
+
+TEST_F(Search, ReportsSortedUpperCaseNamesOnce) {
+    tmp.write("zeta.ng", "z");
+    tmp.write("Alpha.ng", "a");
+    tmp.write("ALPHA.NG", "A");
+    tmp.write("alpha.ng", "aa");
+    tmp.write("notes", "");
+    tmp.write("..\\..\\EVIL.NG", "x");
+    tmp.mkdir("sub.ng");
+    EXPECT_EQ(names("*.NG"), (Names{"ALPHA.NG", "SUB.NG", "ZETA.NG"}));
+    EXPECT_EQ(names("*.*"), (Names{"ALPHA.NG", "NOTES", "SUB.NG", "ZETA.NG"}));
+    EXPECT_EQ(names("alpha.ng"), (Names{"ALPHA.NG"}));
+    EXPECT_EQ(names("NOTES.*"), (Names{"NOTES"}));
+    EXPECT_EQ(names("C:\\*.NG"), names("*.NG"));
+    EXPECT_EQ(names("*.TXT"), Names{});
+}
+
+TEST_F(Search, GivesSizesAndTheExactNamesEntry) {
+    tmp.write("Alpha.ng", "four");
+    tmp.write("ALPHA.NG", "six666");
+    tmp.write("beta.ng", "1");
+    tmp.write("Beta.ng", "22");
+    tmp.mkdir("dir.ng");
+    dos::find_t f;
+    ASSERT_EQ(dos::_dos_findfirst("*.NG", 0xFF, &f), 0u);
+    EXPECT_STREQ(f.name, "ALPHA.NG");
+    EXPECT_EQ(f.size, 6);   // the entry named exactly ALPHA.NG
+    ASSERT_EQ(dos::_dos_findnext(&f), 0u);
+    EXPECT_STREQ(f.name, "BETA.NG");
+    EXPECT_EQ(f.size, 2);   // else the smallest name: "Beta.ng" < "beta.ng"
+    ASSERT_EQ(dos::_dos_findnext(&f), 0u);
+    EXPECT_STREQ(f.name, "DIR.NG");
+    EXPECT_EQ(f.attrib & dos::A_SUBDIR, dos::A_SUBDIR);
+    EXPECT_NE(dos::_dos_findnext(&f), 0u);
+}
+
+TEST_F(Search, TakesItsMatchesAtTheStart) {
+    tmp.write("a.ng", "");
+    tmp.write("c.ng", "");
+    dos::find_t f;
+    ASSERT_EQ(dos::_dos_findfirst("*.NG", 0xFF, &f), 0u);
+    tmp.write("b.ng", "");
+    Names seen{f.name};
+    while (dos::_dos_findnext(&f) == 0) seen.push_back(f.name);
+    EXPECT_EQ(seen, (Names{"A.NG", "C.NG"}));
+    EXPECT_EQ(names("*.NG"), (Names{"A.NG", "B.NG", "C.NG"}));
+}
+
+TEST_F(Search, FindsNothingWhereThereIsNothing) {
+    tmp.mkdir("sub");
+    tmp.write("sub/x.ng", "");
+    EXPECT_EQ(names("SUB\\*.NG"), (Names{"X.NG"}));
+    EXPECT_EQ(names("SUB\\"), Names{});
+    EXPECT_EQ(names("NOSUCH\\*.NG"), Names{});
+    EXPECT_EQ(names("Q:*.NG"), Names{});
+    EXPECT_EQ(names("SUB\\X.NG\\*.*"), Names{});
+    EXPECT_EQ(names(("SUB\\" + std::string(10000, '?')).c_str()), Names{});
+    EXPECT_EQ(names("."), Names{});
+    EXPECT_EQ(names(".."), Names{});
+}
+
+TEST_F(Search, ChdirFollowsNamesInAnyCase) {
+    tmp.mkdir("Data/Deep");
+    ASSERT_EQ(dos::chdir("data\\DEEP"), 0);
+    char buf[dos::MAX_PATH];
+    ASSERT_TRUE(dos::getcwd(buf, sizeof buf));
+    EXPECT_STREQ(buf, "C:\\DATA\\DEEP");
+    EXPECT_EQ(dos::chdir("..\\..\\..\\.."), 0);   // the root holds
+    ASSERT_TRUE(dos::getcwd(buf, sizeof buf));
+    EXPECT_STREQ(buf, "C:\\");
+    EXPECT_EQ(dos::chdir("NOSUCH"), -1);
+    EXPECT_EQ(dos::getcwd(buf, 3), nullptr);   // "C:\" and its NUL need 4
+    EXPECT_STREQ(dos::getcwd(buf, 4), "C:\\");
+}
+
+TEST_F(Search, SplitsPathsWithinItsBuffers) {
+    char drive[dos::MAX_DRIVE], dir[dos::MAX_DIR], fname[dos::MAX_FNAME], ext[dos::MAX_EXT];
+    dos::_splitpath("C:\\WORK/SUB\\LONGFILENAME.TEXT", drive, dir, fname, ext);
+    EXPECT_STREQ(drive, "C:");
+    EXPECT_STREQ(dir, "\\WORK/SUB\\");
+    EXPECT_STREQ(fname, "LONGFILE");
+    EXPECT_STREQ(ext, ".TEX");
+    dos::_splitpath("..\\A.B.C", drive, dir, fname, ext);
+    EXPECT_STREQ(drive, "");
+    EXPECT_STREQ(dir, "..\\");
+    EXPECT_STREQ(fname, "A.B");
+    EXPECT_STREQ(ext, ".C");
+}
+
+}  // namespace

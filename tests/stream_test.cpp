@@ -1,0 +1,76 @@
+#include "platform/dos.h"
+#include "platform/stream.h"
+#include "tempdir.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Streams : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dos::add_drive('C', tmp.path(), "")); }
+    TempDir tmp;
+    dos::InFile in;
+    dos::OutFile out;
+};
+
+TEST_F(Streams, OpensOnlyRegularFilesAndNeverBlocks) {
+    tmp.mkdir("dir.ng");
+    ASSERT_EQ(mkfifo((tmp / "fifo.ng").c_str(), 0600), 0);
+    ASSERT_EQ(symlink("/dev/zero", (tmp / "dev.ng").c_str()), 0);
+    tmp.write("file.ng", "NG");
+    EXPECT_EQ(in.open("C:\\DIR.NG"), dos::InFile::NOT_REGULAR);
+    EXPECT_EQ(in.open("C:\\FIFO.NG"), dos::InFile::NOT_REGULAR);
+    EXPECT_EQ(in.open("C:\\DEV.NG"), dos::InFile::NOT_REGULAR);
+    EXPECT_EQ(in.open("C:\\NOSUCH.NG"), dos::InFile::FAILED);
+    ASSERT_EQ(in.open("C:\\FILE.NG"), dos::InFile::OPENED);
+    char buf[4] = {};
+    EXPECT_EQ(in.read(buf, sizeof buf), 2u);
+    EXPECT_EQ(in.getc(), -1);
+    in.close();
+}
+
+TEST_F(Streams, RefusesToEmptyTheFileBeingRead) {
+    // Another name for the same file is still the same file.
+    tmp.write("in.ng", "precious");
+    ASSERT_EQ(link((tmp / "in.ng").c_str(), (tmp / "other.txt").c_str()), 0);
+    ASSERT_EQ(in.open("C:\\IN.NG"), dos::InFile::OPENED);
+    EXPECT_EQ(out.create("C:\\OTHER.TXT", in.id()), dos::OutFile::IS_INPUT);
+    EXPECT_EQ(out.create("C:\\IN.NG", in.id()), dos::OutFile::IS_INPUT);
+    EXPECT_EQ(tmp.read("in.ng"), "precious");
+    in.close();
+}
+
+TEST_F(Streams, CreatesInTextModeUnderTheUpperCaseName) {
+    tmp.write("old.txt", "a much longer earlier content");
+    ASSERT_EQ(out.create("C:\\OLD.TXT", dos::FileId{}), dos::OutFile::CREATED);
+    out.puts("one\ntwo\n");
+    out.put_number(-1234567890123);
+    EXPECT_TRUE(out.close());
+    EXPECT_EQ(tmp.read("old.txt"), "one\r\ntwo\r\n-1234567890123");
+
+    ASSERT_EQ(out.create("C:\\new.txt", dos::FileId{}), dos::OutFile::CREATED);
+    EXPECT_TRUE(out.close());
+    EXPECT_TRUE(tmp.exists("NEW.TXT"));
+    dos::find_t f;
+    ASSERT_EQ(dos::_dos_findfirst("NEW.*", 0xFF, &f), 0u);   // the search sees it at once
+    EXPECT_STREQ(f.name, "NEW.TXT");
+}
+
+TEST_F(Streams, ReportsWhatCannotBeCreatedOrWritten) {
+    tmp.mkdir("busy.txt");
+    EXPECT_EQ(out.create("C:\\BUSY.TXT", dos::FileId{}), dos::OutFile::FAILED);
+    EXPECT_NE(out.error(), 0);
+    EXPECT_EQ(out.create("C:\\NOSUCH\\X.TXT", dos::FileId{}), dos::OutFile::FAILED);
+
+    ASSERT_EQ(symlink("/dev/full", (tmp / "full.txt").c_str()), 0);
+    ASSERT_EQ(out.create("C:\\FULL.TXT", dos::FileId{}), dos::OutFile::CREATED);
+    out.puts("lost");
+    EXPECT_FALSE(out.close());
+    EXPECT_EQ(out.error(), ENOSPC);
+}
+
+}  // namespace
