@@ -7,10 +7,14 @@
 
 namespace {
 
+// Whether part of the current line has gone out already.
+bool spilled;
+
 // Writes the text built so far; a line longer than Output goes out in
 // pieces, so memory stays the same however long it is.
 char* spill(char* p) {
     ot.write(Output, static_cast<std::size_t>(p - Output));
+    spilled = true;
     return Output;
 }
 
@@ -24,6 +28,7 @@ void show_progress() {
 void NGBody() {
     char* p = Output;
     char* const end = Output + sizeof Output;
+    spilled = false;
 
     while (DTA.size > 0 && !ot.error()) {
         std::size_t avail;
@@ -54,6 +59,7 @@ void NGBody() {
             spill(p);
             ot.write("\n", 1);
             p = Output;
+            spilled = false;
             show_progress();
         } else if (c == SPACE_RUN) {
             // The count is the next byte as stored, XOR 0x1A; it is read
@@ -68,7 +74,7 @@ void NGBody() {
     }
 
     // Text after the last line end is a line as well.
-    if (p != Output && !ot.error()) {
+    if ((p != Output || spilled) && !ot.error()) {
         spill(p);
         ot.write("\n", 1);
     }

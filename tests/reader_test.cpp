@@ -152,4 +152,12 @@ TEST(Reader, WritesALongLineWhole) {
     EXPECT_EQ(r.listing, line + "\r\n" + line + "\r\n");
 }
 
+TEST(Reader, EndsALastLineThatFilledTheBufferExactly) {
+    for (std::size_t n : {OUTPUT_SIZE, 2 * OUTPUT_SIZE}) {
+        std::string line(n, 'x');
+        Result r = convert("--" + ng::body(line));
+        EXPECT_EQ(r.listing, line + "\r\n") << n;
+    }
+}
+
 }  // namespace
