@@ -1,8 +1,8 @@
 #include "state.h"
 
 char Output[OUTPUT_SIZE];
-char Path[dos::MAX_PATH];
-char OPath[dos::MAX_PATH];
+char Path[VERPAT_SIZE];
+char OPath[VERPAT_SIZE];
 dos::InFile fp;
 dos::OutFile ot;
 dos::find_t DTA;

@@ -2,6 +2,7 @@
 // the database reader (header.cpp, body.cpp), alive for the whole run.
 #pragma once
 
+#include "../pathlib/pathlib.h"
 #include "../platform/dos.h"
 #include "../platform/stream.h"
 
@@ -15,8 +16,8 @@ constexpr std::size_t OUTPUT_SIZE = 2 * dos::MAX_PATH;
 extern char Output[OUTPUT_SIZE];
 // The current pattern's directory and the current directory, each
 // absolute and ending in a backslash.
-extern char Path[dos::MAX_PATH];
-extern char OPath[dos::MAX_PATH];
+extern char Path[VERPAT_SIZE];
+extern char OPath[VERPAT_SIZE];
 // The database being read, and its listing.
 extern dos::InFile fp;
 extern dos::OutFile ot;

@@ -4,11 +4,12 @@
 
 namespace {
 
-// Appends `s` to `out`, cut to fit VERPAT_SIZE.
+// Appends `s` to `out`, cut so that the final backslash still fits.  Only
+// a pattern too long for the platform to search is ever cut.
 void append(char* out, const char* s) {
     std::size_t have = std::strlen(out);
     std::size_t n = std::strlen(s);
-    if (n > VERPAT_SIZE - 1 - have) n = VERPAT_SIZE - 1 - have;
+    if (n > VERPAT_SIZE - 2 - have) n = VERPAT_SIZE - 2 - have;
     std::memcpy(out + have, s, n);
     out[have + n] = '\0';
 }
@@ -62,6 +63,9 @@ char* verpat(char* pattern, char* out) {
     }
 
     len = std::strlen(out);
-    if (len == 0 || out[len - 1] != '\\') append(out, "\\");
+    if (len == 0 || out[len - 1] != '\\') {
+        out[len] = '\\';
+        out[len + 1] = '\0';
+    }
     return out;
 }

@@ -113,6 +113,11 @@ TEST_F(Verpat, SurvivesOverlongAndDegeneratePatterns) {
             while (s.size() < 5000) s += "SUB\\..\\";
             return s;
         }(),
+        [] {
+            std::string s;
+            while (s.size() < 4101) s += "SUB\\";
+            return s + "*.NG";
+        }(),
         "",
         ":",
         "\\",
