@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -47,9 +48,12 @@ void setup() {
     static bool done = false;
     if (done) return;
     done = true;
-    char tmpl[] = "/tmp/nglist-fuzz-XXXXXX";
-    if (!mkdtemp(tmpl)) fail("mkdtemp");
-    std::string root = tmpl;
+    // In memory where there is such a place: the files are rewritten each run.
+    char shm[] = "/dev/shm/nglist-fuzz-XXXXXX", tmp[] = "/tmp/nglist-fuzz-XXXXXX";
+    char* tmpl = mkdtemp(shm) ? shm : mkdtemp(tmp);
+    if (!tmpl) fail("mkdtemp");
+    static std::string root = tmpl;
+    std::atexit([] { std::filesystem::remove_all(root); });
     for (const char* d : {"/c", "/c/work", "/c/work/sub", "/c/work/My.Dir", "/d", "/d/data", "/d/lib"})
         mkdir((root + d).c_str(), 0700);
     if (!dos::add_drive('C', root + "/c", "work") || !dos::add_drive('D', root + "/d", "data")) fail("drives");

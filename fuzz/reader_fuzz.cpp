@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -39,9 +40,12 @@ void put(const std::string& path, const std::uint8_t* data, std::size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (dir.empty()) {
-        char tmpl[] = "/tmp/nglist-fuzz-XXXXXX";
-        if (!mkdtemp(tmpl)) fail("mkdtemp");
+        // In memory where there is such a place: the files are rewritten each run.
+        char shm[] = "/dev/shm/nglist-fuzz-XXXXXX", tmp[] = "/tmp/nglist-fuzz-XXXXXX";
+        char* tmpl = mkdtemp(shm) ? shm : mkdtemp(tmp);
+        if (!tmpl) fail("mkdtemp");
         dir = tmpl;
+        std::atexit([] { std::filesystem::remove_all(dir); });
         if (!dos::add_drive('C', dir, "")) fail("drive");
     }
     put(dir + "/IN.NG", data, size);

@@ -25,7 +25,13 @@ Outcome nglist(const TempDir& tmp, const std::string& cwd, std::vector<std::stri
     std::string out = tmp / ".out", err = tmp / ".err";
     pid_t pid = fork();
     if (pid == 0) {
-        if (chdir(cwd.c_str()) != 0) _exit(125);
+        // Step by step, for trees deeper than one path may name.
+        if (chdir("/") != 0) _exit(125);
+        for (std::size_t i = 1, j; i < cwd.size(); i = j + 1) {
+            j = cwd.find('/', i);
+            if (j == std::string::npos) j = cwd.size();
+            if (j > i && chdir(cwd.substr(i, j - i).c_str()) != 0) _exit(125);
+        }
         int o = ::open(stdout_path.empty() ? out.c_str() : stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(o, 1);
@@ -176,3 +182,97 @@ TEST_F(Cli, ReportsAFailedWriteAndAFullStandardOutput) {
 }
 
 }  // namespace
+
+// ---- hostile input
+
+class CliFaults : public Cli {};
+
+TEST_F(CliFaults, AFifoAndADeviceAmongTheMatchesAreSkippedWithoutBlocking) {
+    tmp.write("a.ng", database("a\n"));
+    ASSERT_EQ(mkfifo((tmp / "b.ng").c_str(), 0600), 0);
+    ASSERT_EQ(symlink("/dev/zero", (tmp / "c.ng").c_str()), 0);
+    tmp.write("d.ng", database("d\n"));
+    Outcome r = nglist(tmp, tmp.path(), {"*.NG"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, file_line(root + "\\A.NG") + kHeaderReport + file_line(root + "\\B.NG") +
+                         file_line(root + "\\C.NG") + file_line(root + "\\D.NG") + kHeaderReport);
+    EXPECT_EQ(tmp.read("D.TXT"), kHeaderListing + "d\r\n");
+    EXPECT_FALSE(tmp.exists("B.TXT"));
+    EXPECT_FALSE(tmp.exists("C.TXT"));
+}
+
+TEST_F(CliFaults, AHostNameWithBackslashesIsNeverMatched) {
+    tmp.mkdir("a/b/work");
+    tmp.write("a/X.NG", database("outside\n"));
+    tmp.write("a/b/work/..\\..\\X.NG", database("inside\n"));
+    for (const char* pattern : {"*.NG", "*", "*.*", "..\\..\\X.NG"}) {
+        Outcome r = nglist(tmp, tmp / "a/b/work", {pattern});
+        EXPECT_FALSE(tmp.exists("a/X.TXT")) << pattern;
+        EXPECT_FALSE(tmp.exists("a/b/X.TXT")) << pattern;
+        EXPECT_EQ(r.out.find("..\\..\\X.NG"), std::string::npos) << pattern;
+    }
+    EXPECT_EQ(tmp.read("a/X.NG"), database("outside\n"));
+}
+
+TEST_F(CliFaults, ABodyWithoutLineEndsIsWrittenWhole) {
+    std::string text;
+    text.reserve(8 << 20);
+    while (text.size() < (8u << 20)) text += "many words     and \xCD\xCD\xCD runs ";
+    tmp.write("big.ng", database(text));
+    Outcome r = nglist(tmp, tmp.path(), {"BIG.NG"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, kClear);
+    std::string listing = tmp.read("BIG.TXT");
+    ASSERT_EQ(listing.size(), kHeaderListing.size() + text.size() + 2);
+    EXPECT_TRUE(listing == kHeaderListing + text + "\r\n");
+}
+
+TEST_F(CliFaults, OverlongAndDegeneratePatternsEndCleanly) {
+    tmp.write("a.ng", database(""));
+    std::string dots;
+    while (dots.size() < 10000) dots += "..\\";
+    const std::string patterns[] = {std::string(10000, 'A'), std::string(10000, '\\'), std::string(10000, '/'),
+                                    dots,  dots + "*.NG", std::string(10000, '*'), "..", "\\", "C:", ":", ""};
+    for (const std::string& p : patterns) {
+        Outcome r = nglist(tmp, tmp.path(), {p});
+        EXPECT_EQ(r.status, 1) << p.substr(0, 20);
+        EXPECT_EQ(r.out, "") << p.substr(0, 20);
+    }
+    Outcome stars = nglist(tmp, tmp.path(), {std::string(4000, '*') + ".NG"});
+    EXPECT_EQ(stars.status, 0);
+    EXPECT_EQ(stars.out, file_line(root + "\\A.NG") + kHeaderReport);
+}
+
+TEST_F(CliFaults, ADirectoryDeeperThanThePathLimitEndsCleanly) {
+    std::string deep = tmp.path();
+    int fd = ::open(deep.c_str(), O_RDONLY | O_DIRECTORY);
+    const std::string step(200, 'd');
+    for (int i = 0; i < 30; ++i) {   // 6,000 characters below the temporary directory
+        ASSERT_EQ(mkdirat(fd, step.c_str(), 0700), 0);
+        int next = openat(fd, step.c_str(), O_RDONLY | O_DIRECTORY);
+        ::close(fd);
+        fd = next;
+        deep += "/" + step;
+    }
+    int db = openat(fd, "a.ng", O_WRONLY | O_CREAT, 0600);
+    std::string bytes = database("deep\n");
+    ASSERT_EQ(::write(db, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ::close(db);
+    ::close(fd);
+    Outcome r = nglist(tmp, deep, {"*.NG"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+}
+
+TEST_F(CliFaults, AFileThatEndsBeforeItsSizeIsReported) {
+    // sysfs files claim a page and hold a line.
+    const char* sys = "/sys/kernel/mm/transparent_hugepage/enabled";
+    struct stat st;
+    if (stat(sys, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != 4096) GTEST_SKIP() << "no such sysfs file";
+    ASSERT_EQ(symlink(sys, (tmp / "short.ng").c_str()), 0);
+    Outcome r = nglist(tmp, tmp.path(), {"SHORT.NG"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, file_line(root + "\\SHORT.NG"));
+    EXPECT_EQ(r.err, kClear + "nglist: cannot read " + root + "\\SHORT.NG: file ended early\n");
+    EXPECT_TRUE(tmp.exists("SHORT.TXT"));
+}

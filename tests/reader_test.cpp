@@ -14,12 +14,14 @@ namespace {
 
 struct Result {
     std::string out, err, listing;
+    std::int64_t left;   // DTA.size at the end
 };
 
 const std::array<std::string, 5> kCredits = {"Written by A. Writer", "", "Line three", "", "Last line"};
 
 // Runs the reader over `db` as the driver does, capturing the console.
-Result convert(const std::string& db) {
+// `lost` bytes of the file went missing after it was found.
+Result convert(const std::string& db, std::int64_t lost = 0) {
     TempDir tmp;
     EXPECT_TRUE(dos::add_drive('C', tmp.path(), ""));
     tmp.write("IN.NG", db);
@@ -28,7 +30,7 @@ Result convert(const std::string& db) {
     dos::std_output.attach(out, false, false);
     dos::std_error.attach(err, false, false);
 
-    DTA.size = static_cast<std::int64_t>(db.size());
+    DTA.size = static_cast<std::int64_t>(db.size()) + lost;
     EXPECT_EQ(fp.open("C:\\IN.NG"), dos::InFile::OPENED);
     EXPECT_EQ(ot.create("C:\\IN.TXT", fp.id()), dos::OutFile::CREATED);
     NGHeader();
@@ -39,7 +41,7 @@ Result convert(const std::string& db) {
     EXPECT_TRUE(dos::std_error.flush());
     ::close(out);
     ::close(err);
-    return {tmp.read("out"), tmp.read("err"), tmp.read("IN.TXT")};
+    return {tmp.read("out"), tmp.read("err"), tmp.read("IN.TXT"), DTA.size};
 }
 
 const std::string kClear = std::string(21, ' ') + "\r";
@@ -150,6 +152,16 @@ TEST(Reader, WritesALongLineWhole) {
     for (int i = 0; line.size() < 3 * OUTPUT_SIZE + 17; ++i) line += "word" + std::to_string(i) + "     ";
     Result r = convert("--" + ng::body(line + "\n" + line));
     EXPECT_EQ(r.listing, line + "\r\n" + line + "\r\n");
+}
+
+TEST(Reader, StopsWhereAShrunkenFileEndsAndKeepsWhatItDecoded) {
+    Result r = convert("--" + ng::body("whole\npart"), 500);
+    EXPECT_EQ(r.listing, "whole\r\npart\r\n");
+    EXPECT_EQ(r.err, "504 \r" + kClear);
+    EXPECT_EQ(r.left, 500);
+
+    Result whole = convert("--" + ng::body("whole\n"));
+    EXPECT_LE(whole.left, 0);
 }
 
 TEST(Reader, EndsALastLineThatFilledTheBufferExactly) {

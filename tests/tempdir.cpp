@@ -1,6 +1,7 @@
 #include "tempdir.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -18,6 +19,15 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
+    if (ec) {   // a tree deeper than PATH_MAX: rm walks it relatively
+        pid_t pid = fork();
+        if (pid == 0) {
+            execlp("rm", "rm", "-rf", path_.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int st;
+        if (pid > 0) waitpid(pid, &st, 0);
+    }
 }
 
 void TempDir::mkdir(const std::string& rel) const { std::filesystem::create_directories(*this / rel); }

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang and runs each for SECONDS (default 60),
+# both at once, from the committed seeds.  A finding is left as crash-* in
+# the working directory and fails the run.
+#   fuzz/run.sh [SECONDS]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-60}
+cmake -S . -B build-fuzz -DNGLIST_FUZZ=ON -DBUILD_TESTING=OFF -DCMAKE_CXX_COMPILER=clang++ \
+      -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+cmake --build build-fuzz --parallel 4 > /dev/null
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+pids=()
+for target in reader path; do
+  mkdir -p "$work/$target"
+  ./build-fuzz/fuzz/${target}_fuzz -max_total_time="$seconds" -max_len=8192 -print_final_stats=1 \
+      "$work/$target" fuzz/corpus/$target > "$work/$target.log" 2>&1 &
+  pids+=($!)
+done
+status=0
+for i in 0 1; do wait "${pids[$i]}" || status=1; done
+for target in reader path; do
+  runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$work/$target.log" | grep -o '[0-9]*$' || echo '?')
+  echo "fuzz $target: $runs executions in ${seconds}s"
+  if grep -q -E 'ERROR|invariant broken' "$work/$target.log"; then
+    grep -E -A 20 'ERROR|invariant broken' "$work/$target.log" | head -40
+    status=1
+  fi
+done
+exit $status
