@@ -1,0 +1,111 @@
+#!/usr/bin/env python3
+"""Benchmarks nglist against the plain tools that bound it.
+
+    python3 bench/bench.py BUILD_DIR [throughput] [many] [memory]
+
+With no section named, runs all three:
+  throughput  a ~200 MB database converted, against GNU tr doing only the
+              byte translation of the same file; best and median of
+              alternating runs, and the ratio of the best runs
+  many        1,000 and 10,000 small databases converted as one pattern and
+              as shell-expanded arguments, per file, against cp
+  memory      peak resident memory converting 1 MB and 200 MB
+Work happens in /dev/shm where it exists, so that disk write-back decides
+nothing.  BUILD_DIR must hold nglist, mkdb and peakrss (cmake --build BUILD_DIR
+--target nglist mkdb peakrss).
+"""
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+# Raw body byte to listing byte, as nglist's table holds it.
+KEPT = {0x05: 0x05, 0x10: 0x10, 0x12: 0x0C, 0x13: 0x13, 0x16: 0x16, 0x1A: 0x1A, 0xE5: 0x09}
+TABLE = bytes(KEPT.get(i, i ^ 0x1A) for i in range(256))
+
+
+def run(cmd, cwd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, stdin=None, shell=False):
+    t = time.perf_counter()
+    subprocess.run(cmd, cwd=cwd, stdout=stdout, stderr=stderr, stdin=stdin, check=True, shell=shell)
+    return time.perf_counter() - t
+
+
+def peak_rss_kib(build, cmd, cwd):
+    out = subprocess.run([os.path.join(build, "peakrss")] + cmd, cwd=cwd, capture_output=True, check=True, text=True)
+    return int(out.stdout)
+
+
+def throughput(build, work, rounds=7):
+    db = os.path.join(work, "BIG.NG")
+    subprocess.run([os.path.join(build, "mkdb"), "200", db], check=True)
+    size = os.path.getsize(db)
+    tr_sets = ["".join("\\%03o" % i for i in range(256)), "".join("\\%03o" % b for b in TABLE)]
+    nglist, tr = [], []
+    for _ in range(rounds):
+        with open(os.path.join(work, "err.txt"), "wb") as err:
+            nglist.append(run([os.path.join(build, "nglist"), "BIG.NG"], work, stderr=err))
+        with open(db, "rb") as src, open(os.path.join(work, "tr.out"), "wb") as dst:
+            tr.append(run(["tr"] + tr_sets, work, stdin=src, stdout=dst))
+    print(f"throughput: {size / 1e6:.0f} MB database, {rounds} alternating runs each")
+    for name, t in (("nglist", nglist), ("tr", tr)):
+        print(f"  {name:7s} best {min(t):.3f} s  median {statistics.median(t):.3f} s"
+              f"  ({size / min(t) / 1e6:.0f} MB/s at best)")
+    print(f"  ratio nglist/tr (best runs): {min(nglist) / min(tr):.2f}")
+    for f in ("BIG.NG", "BIG.TXT", "tr.out", "err.txt"):
+        os.remove(os.path.join(work, f))
+
+
+def many(build, work, rounds=3):
+    nglist = os.path.join(build, "nglist")
+    print("many files: seconds per file, best of", rounds)
+    per = {}
+    for count in (1000, 10000):
+        src = os.path.join(work, f"many{count}")
+        dst = os.path.join(work, f"copy{count}")
+        os.mkdir(src)
+        subprocess.run([os.path.join(build, "mkdb"), "--many", str(count), src], check=True)
+        names = sorted(n for n in os.listdir(src))
+        pattern, expanded, cp = [], [], []
+        for _ in range(rounds):
+            pattern.append(run([nglist, "*.NG"], src))
+            expanded.append(run([nglist] + names, src))
+            os.mkdir(dst)
+            cp.append(run(["cp"] + names + [dst], src))
+            shutil.rmtree(dst)
+        per[count] = {k: min(v) / count for k, v in (("pattern", pattern), ("args", expanded), ("cp", cp))}
+        p = per[count]
+        print(f"  {count:6d} files: pattern {p['pattern'] * 1e6:7.1f} us  args {p['args'] * 1e6:7.1f} us"
+              f"  cp {p['cp'] * 1e6:7.1f} us   nglist/cp: pattern {p['pattern'] / p['cp']:.2f}"
+              f"  args {p['args'] / p['cp']:.2f}")
+        shutil.rmtree(src)
+    for k in ("pattern", "args"):
+        print(f"  growth 1,000 -> 10,000 per file ({k}): {per[10000][k] / per[1000][k]:.2f}")
+
+
+def memory(build, work):
+    print("memory: peak resident set")
+    for mb in (1, 200):
+        db = os.path.join(work, f"M{mb}.NG")
+        subprocess.run([os.path.join(build, "mkdb"), str(mb), db], check=True)
+        kib = peak_rss_kib(build, [os.path.join(build, "nglist"), f"M{mb}.NG"], work)
+        print(f"  {mb:4d} MB database: {kib} KiB")
+        os.remove(db)
+        os.remove(os.path.join(work, f"M{mb}.TXT"))
+
+
+def main():
+    if len(sys.argv) < 2:
+        sys.exit(__doc__)
+    build = os.path.abspath(sys.argv[1])
+    sections = sys.argv[2:] or ["throughput", "many", "memory"]
+    base = "/dev/shm" if os.path.isdir("/dev/shm") else None
+    with tempfile.TemporaryDirectory(prefix="nglist-bench-", dir=base) as work:
+        for s in sections:
+            {"throughput": throughput, "many": many, "memory": memory}[s](build, work)
+
+
+if __name__ == "__main__":
+    main()
