@@ -124,18 +124,6 @@ void OutFile::write(const char* s, std::size_t n) {
 
 void OutFile::puts(const char* s) { write(s, std::strlen(s)); }
 
-void OutFile::put_number(std::int64_t v) {
-    char digits[24];
-    char* d = digits + sizeof digits;
-    std::uint64_t u = v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
-    do {
-        *--d = static_cast<char>('0' + u % 10);
-        u /= 10;
-    } while (u);
-    if (v < 0) *--d = '-';
-    write(d, digits + sizeof digits - d);
-}
-
 void OutFile::print(const char* format, ...) {
     char text[1024];
     va_list args;

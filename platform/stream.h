@@ -46,7 +46,7 @@ private:
     int err_ = 0;
     FileId id_;
     std::size_t pos_ = 0, len_ = 0;
-    unsigned char buf_[1 << 16];
+    unsigned char buf_[1 << 17];
 };
 
 class OutFile {
@@ -62,10 +62,27 @@ public:
 
     // Writes `n` bytes; in text mode each line feed goes out as CR LF.
     void write(const char* s, std::size_t n);
+    // Writes `n` bytes that hold no line feed, as they are.
+    void write_plain(const char* s, std::size_t n) {
+        if (!unbuffered_ && n <= sizeof buf_ - len_) {
+            __builtin_memcpy(buf_ + len_, s, n);
+            len_ += n;
+        } else {
+            emit(s, n);
+            if (unbuffered_) flush();
+        }
+    }
+    // Room for `n` bytes that hold no line feed, to be filled and then
+    // passed on by commit(used); n at most the buffer's size.
+    char* reserve(std::size_t n) {
+        if (n > sizeof buf_ - len_) flush();
+        return buf_ + len_;
+    }
+    void commit(std::size_t used) {
+        len_ += used;
+        if (unbuffered_) flush();
+    }
     void puts(const char* s);
-    void putc(char c) { write(&c, 1); }
-    // Writes `v` in decimal.
-    void put_number(std::int64_t v);
     // Writes through a fixed printf format, cut at 1 KiB.
     void print(const char* format, ...) __attribute__((format(printf, 2, 3)));
     bool flush();
@@ -83,7 +100,7 @@ private:
     bool unbuffered_ = false;
     int err_ = 0;
     std::size_t len_ = 0;
-    char buf_[1 << 16];
+    char buf_[1 << 17];
 };
 
 // Standard output and standard error, set up by console_open(); flush

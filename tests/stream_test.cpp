@@ -48,9 +48,10 @@ TEST_F(Streams, CreatesInTextModeUnderTheUpperCaseName) {
     tmp.write("old.txt", "a much longer earlier content");
     ASSERT_EQ(out.create("C:\\OLD.TXT", dos::FileId{}), dos::OutFile::CREATED);
     out.puts("one\ntwo\n");
-    out.put_number(-1234567890123);
+    out.print("%d\n", -12);
+    out.write_plain("x\r", 2);
     EXPECT_TRUE(out.close());
-    EXPECT_EQ(tmp.read("old.txt"), "one\r\ntwo\r\n-1234567890123");
+    EXPECT_EQ(tmp.read("old.txt"), "one\r\ntwo\r\n-12\r\nx\r");
 
     ASSERT_EQ(out.create("C:\\new.txt", dos::FileId{}), dos::OutFile::CREATED);
     EXPECT_TRUE(out.close());
