@@ -25,7 +25,6 @@ void listing_path() {
 
 // One line on standard error: "nglist: <what> <path>: <why>".
 void complain(const char* what, const char* why) {
-    dos::std_output.flush();
     dos::std_error.print("nglist: %s%s: %s\n", what, Output, why);
     status = 1;
 }
@@ -54,7 +53,6 @@ bool convert_match() {
     }
 
     NGHeader();
-    dos::std_output.flush();   // the header report comes before the progress
     NGBody();
     bool cut_short = DTA.size > 0;
     int read_error = fp.error();

@@ -139,8 +139,9 @@ void OutFile::print(const char* format, ...) {
 void console_open() {
     host::handle out = host::standard_output(), err = host::standard_error();
     bool crlf = host::console_crlf();
-    std_output.attach(out, crlf, false);
-    // Progress must show at once on a terminal; elsewhere it is buffered.
+    // On a terminal each text shows at once, so that the report and the
+    // progress come in their order; elsewhere both are buffered.
+    std_output.attach(out, crlf, host::is_terminal(out));
     std_error.attach(err, crlf, host::is_terminal(err));
 }
 

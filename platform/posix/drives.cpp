@@ -57,6 +57,13 @@ bool is_dir(const std::string& host) {
 
 bool is_separator(char c) { return c == '\\' || c == '/'; }
 
+bool same_name(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (upcase(a[i]) != upcase(b[i])) return false;
+    return true;
+}
+
 }  // namespace
 
 namespace posix {
@@ -91,8 +98,10 @@ bool resolve(const char* path, bool may_be_new, Resolved* r) {
 
     // Names that differ only in case map to one entry; along the drive's
     // current directory that entry is the current directory's own, so that
-    // its name, read and given back, leads to the same place.
+    // its name, read and given back, leads to the same place.  `shared`
+    // counts the leading steps that are the current directory's.
     const std::vector<std::string>& cwd = drives[r->drive].cwd;
+    std::size_t shared = r->steps.size();
     std::string dir = host_path(*r);
     const char* p = path;
     while (*p) {
@@ -104,23 +113,25 @@ bool resolve(const char* path, bool may_be_new, Resolved* r) {
         if (step.empty() || step == ".") continue;
         if (step == "..") {
             if (!r->steps.empty()) r->steps.pop_back();
+            shared = std::min(shared, r->steps.size());
             dir = host_path(*r);
             continue;
         }
         std::size_t depth = r->steps.size();
-        bool on_cwd = depth < cwd.size() && std::equal(r->steps.begin(), r->steps.end(), cwd.begin());
         std::string found;
-        if (on_cwd && upper(cwd[depth]) == upper(step)) {
+        if (shared == depth && depth < cwd.size() && same_name(cwd[depth], step)) {
             found = cwd[depth];
+            ++shared;
         } else if (!posix::find_name(dir, step, &found)) {
             while (is_separator(*p)) ++p;
             if (*p || !may_be_new) return false;
             found = upper(step);
             r->exists = false;
         }
-        r->steps.push_back(found);
+        if (dir.back() != '/') dir += '/';
+        dir += found;
+        r->steps.push_back(std::move(found));
         if (!r->exists) break;
-        dir = host_path(*r);
     }
     return true;
 }
@@ -157,8 +168,11 @@ char* getcwd(char* buffer, std::size_t limit) {
 
 int chdir(const char* path) {
     posix::Resolved r;
-    if (!posix::resolve(path, false, &r) || !is_dir(posix::host_path(r))) return -1;
-    drives[r.drive].cwd = r.steps;
+    if (!posix::resolve(path, false, &r)) return -1;
+    // Staying where one is needs no look at the disk.
+    if (r.steps == drives[r.drive].cwd) return 0;
+    if (!is_dir(posix::host_path(r))) return -1;
+    drives[r.drive].cwd = std::move(r.steps);
     return 0;
 }
 

@@ -17,13 +17,14 @@ FileId identity(const struct stat& st) {
     return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino), true};
 }
 
-// Opened without blocking (a FIFO with no writer, a device) and then made
-// blocking again for plain reads and writes.
+// Opened without blocking, should it be a FIFO with no writer or a device;
+// O_NONBLOCK means nothing to a regular file.
 int open_quietly(const std::string& path, int flags) {
-    int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-    if (fd >= 0) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
+    return ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
 }
+
+// Plain blocking writes to what is not a regular file.
+void make_blocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK); }
 
 }  // namespace
 
@@ -106,6 +107,7 @@ OutFile::Create create_output(const char* path, const FileId& input, handle* h, 
         ::close(fd);
         return OutFile::IS_INPUT;
     }
+    if (!S_ISREG(st.st_mode)) make_blocking(fd);
     if (S_ISREG(st.st_mode) && st.st_size != 0 && ftruncate(fd, 0) != 0) {
         *err = errno;
         ::close(fd);

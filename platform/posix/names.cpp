@@ -20,7 +20,10 @@ struct Listing {
     // A directory changed within the clock tick of its reading may change
     // again without a new time stamp; such a listing is read again.
     bool trusted = false;
-    std::vector<Entry> entries;
+    // The program itself has since added a name, which gave the directory
+    // a new time stamp: the next one seen is taken as that.
+    bool added = false;
+    Entries entries;
 };
 
 std::unordered_map<std::string, Listing> cache;
@@ -33,21 +36,26 @@ bool same_time(const timespec& a, const timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
-bool by_name(const Entry& a, const Entry& b) {
-    return a.upper != b.upper ? a.upper < b.upper : a.name < b.name;
-}
-
-bool read_dir(const std::string& dir, std::vector<Entry>* out) {
+bool read_dir(const std::string& dir, Entries* out) {
     DIR* d = opendir(dir.c_str());
     if (!d) return false;
     out->clear();
     while (dirent* e = readdir(d)) {
         std::string name = e->d_name;
         if (name == "." || name == ".." || name.find('\\') != std::string::npos) continue;
-        out->push_back({upper(name), std::move(name)});
+        std::string up = upper(name);
+        out->insert({std::move(up), std::move(name)});
     }
     closedir(d);
-    std::sort(out->begin(), out->end(), by_name);
+    return true;
+}
+
+// Reads `dir`, whose state `st` was taken just before.
+bool load(const std::string& dir, const struct stat& st, Listing* l) {
+    if (!read_dir(dir, &l->entries)) return false;
+    l->dev = st.st_dev;
+    l->ino = st.st_ino;
+    l->mtime = st.st_mtim;
     return true;
 }
 
@@ -58,15 +66,20 @@ std::string upper(std::string s) {
     return s;
 }
 
-const std::vector<Entry>* list_dir(const std::string& dir) {
+const Entries* list_dir(const std::string& dir) {
     struct stat st;
     if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
         cache.erase(dir);
         return nullptr;
     }
     Listing& l = cache[dir];
-    if (l.trusted && l.dev == st.st_dev && l.ino == st.st_ino && same_time(l.mtime, st.st_mtim))
-        return &l.entries;
+    if (l.trusted && l.dev == st.st_dev && l.ino == st.st_ino) {
+        if (l.added) {
+            l.mtime = st.st_mtim;
+            l.added = false;
+        }
+        if (same_time(l.mtime, st.st_mtim)) return &l.entries;
+    }
 
     // Time stamps come from the coarse clock: a change after this moment
     // shows as a later stamp only if the stamp read now is older still.
@@ -77,26 +90,37 @@ const std::vector<Entry>* list_dir(const std::string& dir) {
         now.tv_nsec += 1000 * 1000 * 1000;
         now.tv_sec -= 1;
     }
-    if (!read_dir(dir, &l.entries)) {
+    if (!load(dir, st, &l)) {
         cache.erase(dir);
         return nullptr;
     }
-    l.dev = st.st_dev;
-    l.ino = st.st_ino;
-    l.mtime = st.st_mtim;
     l.trusted = before(st.st_mtim, now);
     return &l.entries;
 }
 
+Entries::const_iterator pick(const Entries& entries, Entries::const_iterator first, Entries::const_iterator* next) {
+    auto found = first;
+    auto e = first;
+    for (; e != entries.end() && e->upper == first->upper; ++e)
+        if (e->name == e->upper) found = e;
+    *next = e;
+    return found;
+}
+
 bool find_name(const std::string& dir, const std::string& name, std::string* found) {
-    const std::vector<Entry>* entries = list_dir(dir);
+    const Entries* entries = list_dir(dir);
     if (!entries) return false;
     Entry key{upper(name), ""};
-    auto it = std::lower_bound(entries->begin(), entries->end(), key, by_name);
+    auto it = entries->lower_bound(key);
     if (it == entries->end() || it->upper != key.upper) return false;
-    *found = it->name;
+    // The exact name first, then the rule for upper-case names.
     for (auto e = it; e != entries->end() && e->upper == key.upper; ++e)
-        if (e->name == name) *found = e->name;
+        if (e->name == name) {
+            *found = e->name;
+            return true;
+        }
+    Entries::const_iterator next;
+    *found = pick(*entries, it, &next)->name;
     return true;
 }
 
@@ -104,15 +128,19 @@ void note_created(const std::string& dir, const std::string& name) {
     auto it = cache.find(dir);
     if (it == cache.end()) return;
     Listing& l = it->second;
-    struct stat st;
-    if (!l.trusted || stat(dir.c_str(), &st) != 0) {
-        cache.erase(it);
+    if (l.trusted) {
+        l.entries.insert({upper(name), name});
+        l.added = true;
         return;
     }
-    Entry e{upper(name), name};
-    auto pos = std::lower_bound(l.entries.begin(), l.entries.end(), e, by_name);
-    if (pos == l.entries.end() || pos->name != name) l.entries.insert(pos, e);
-    l.mtime = st.st_mtim;
+    // A listing read too soon after a change is read again now, and then
+    // kept: from here on the program's own files change the directory's
+    // time stamp every moment, and it adds those itself.
+    struct stat st;
+    if (stat(dir.c_str(), &st) == 0 && load(dir, st, &l))
+        l.trusted = true;
+    else
+        cache.erase(it);
 }
 
 }  // namespace dos::posix

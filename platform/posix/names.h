@@ -3,8 +3,8 @@
 // changes.
 #pragma once
 
+#include <set>
 #include <string>
-#include <vector>
 
 namespace dos::posix {
 
@@ -13,10 +13,22 @@ struct Entry {
     std::string name;    // the host's own name
 };
 
-// The entries of host directory `dir`, sorted by upper-case name and then by
-// host name; without "." and "..", and without names that hold a backslash.
-// nullptr when the directory cannot be read.
-const std::vector<Entry>* list_dir(const std::string& dir);
+// By upper-case name, then by host name.
+struct EntryOrder {
+    bool operator()(const Entry& a, const Entry& b) const {
+        return a.upper != b.upper ? a.upper < b.upper : a.name < b.name;
+    }
+};
+using Entries = std::set<Entry, EntryOrder>;
+
+// The entries of host directory `dir`; without "." and "..", and without
+// names that hold a backslash.  nullptr when the directory cannot be read.
+const Entries* list_dir(const std::string& dir);
+
+// Of the entries from `first` on that share its upper-case name, the one a
+// DOS path of that name maps to: the exact upper-case name, else the first.
+// `*next` receives the first entry of the next name.
+Entries::const_iterator pick(const Entries& entries, Entries::const_iterator first, Entries::const_iterator* next);
 
 // The host name in `dir` that the DOS name `name` maps to: the entry of
 // exactly that name, else the byte-wise smallest that matches ignoring case.

@@ -40,28 +40,29 @@ unsigned _dos_findfirst(const char* pattern, unsigned /*attrib: every entry matc
     posix::Resolved r;
     if (!posix::resolve(std::string(pattern, cut).c_str(), false, &r)) return PATH_NOT_FOUND;
     std::string dir = posix::host_path(r);
-    const std::vector<posix::Entry>* entries = posix::list_dir(dir);
+    const posix::Entries* entries = posix::list_dir(dir);
     if (!entries) return PATH_NOT_FOUND;
     if (dir.back() != '/') dir += '/';
 
-    // Entries that differ only in case come together; the one a DOS path
-    // maps to is the exact upper-case name, else the first.
+    // A name without wildcards is looked up rather than matched against
+    // every entry.
     auto state = std::make_shared<search_state>();
-    for (std::size_t i = 0; i < entries->size();) {
-        const std::string& upper = (*entries)[i].upper;
-        std::size_t end = i, pick = i;
-        for (; end < entries->size() && (*entries)[end].upper == upper; ++end)
-            if ((*entries)[end].name == upper) pick = end;
-        if (upper.size() < MAX_NAME && wild_match(mask, upper.c_str())) {
+    bool exact = !std::strpbrk(mask, "*?");
+    std::string key = posix::upper(mask);
+    auto it = exact ? entries->lower_bound({key, ""}) : entries->begin();
+    while (it != entries->end() && (!exact || it->upper == key)) {
+        posix::Entries::const_iterator next;
+        const posix::Entry& e = *posix::pick(*entries, it, &next);
+        if (e.upper.size() < MAX_NAME && wild_match(mask, e.upper.c_str())) {
             struct stat st;
-            search_state::Match m{upper, 0, A_NORMAL};
-            if (stat((dir + (*entries)[pick].name).c_str(), &st) == 0) {
+            search_state::Match m{e.upper, 0, A_NORMAL};
+            if (stat((dir + e.name).c_str(), &st) == 0) {
                 m.size = st.st_size;
                 if (S_ISDIR(st.st_mode)) m.attrib = A_SUBDIR;
             }
             state->matches.push_back(std::move(m));
         }
-        i = end;
+        it = next;
     }
     if (state->matches.empty()) return NO_MORE_FILES;
     record->reserved = std::move(state);
