@@ -10,7 +10,7 @@
 
 // Room for a directory, a file name and a new extension; the body uses it
 // as its line buffer, writing longer lines out in pieces.
-constexpr std::size_t OUTPUT_SIZE = 2 * dos::MAX_PATH;
+constexpr std::size_t OUTPUT_SIZE = 2 * dos::MAX_PATHLEN;
 
 // In turn: the input path, the listing path, header fields, listing lines.
 extern char Output[OUTPUT_SIZE];

@@ -30,7 +30,7 @@ std::string cwd_of(unsigned drive) {
     unsigned was, n;
     dos::_dos_getdrive(&was);
     dos::_dos_setdrive(drive, &n);
-    char buf[dos::MAX_PATH];
+    char buf[dos::MAX_PATHLEN];
     std::string s = dos::getcwd(buf, sizeof buf) ? buf : "";
     dos::_dos_setdrive(was, &n);
     return s;

@@ -6,8 +6,8 @@
 #include <cstddef>
 
 // Size of the buffer that verpat fills: room for any pattern the platform
-// accepts (shorter than dos::MAX_PATH) with a drive and a backslash added.
-constexpr std::size_t VERPAT_SIZE = dos::MAX_PATH + 4;
+// accepts (shorter than dos::MAX_PATHLEN) with a drive and a backslash added.
+constexpr std::size_t VERPAT_SIZE = dos::MAX_PATHLEN + 4;
 
 // Upper-cases `pattern` in place and puts into `out` (VERPAT_SIZE bytes)
 // the absolute directory its matches lie in: drive, colon, directory,

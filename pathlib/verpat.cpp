@@ -19,9 +19,9 @@ unsigned drive_number(char letter) { return static_cast<unsigned>(static_cast<un
 }  // namespace
 
 char* verpat(char* pattern, char* out) {
-    char cwd[dos::MAX_PATH];
+    char cwd[dos::MAX_PATHLEN];
     char drive[dos::MAX_DRIVE], dir[dos::MAX_DIR], fname[dos::MAX_FNAME], ext[dos::MAX_EXT];
-    char back[dos::MAX_PATH];
+    char back[dos::MAX_PATHLEN];
     unsigned count;
 
     dos::strupr(pattern);

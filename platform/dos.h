@@ -13,13 +13,13 @@ namespace dos {
 
 // Longest DOS path the layer takes or reports, NUL included.  DOS allowed
 // far less; a host directory tree is deeper than that.
-constexpr std::size_t MAX_PATH = 4096;
+constexpr std::size_t MAX_PATHLEN = 4096;
 // Longest file name in a directory entry, NUL included.
 constexpr std::size_t MAX_NAME = 256;
 
 // Buffer sizes for the four parts that _splitpath gives, NUL included.
 constexpr std::size_t MAX_DRIVE = 3;
-constexpr std::size_t MAX_DIR = MAX_PATH;
+constexpr std::size_t MAX_DIR = MAX_PATHLEN;
 constexpr std::size_t MAX_FNAME = 9;
 constexpr std::size_t MAX_EXT = 5;
 

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,36 @@ struct Outcome {
     int status;
     std::string out, err;
 };
+
+// The program under test: the native build, or with NGLIST_WINE_EXE set,
+// nglist.exe under Wine, whose drive Z: is the host's root directory.
+struct Target {
+    std::vector<std::string> command;
+    char drive;
+    bool windows;
+};
+
+const Target& target() {
+    static const Target t = [] {
+        if (const char* exe = std::getenv("NGLIST_WINE_EXE")) return Target{{"wine", exe}, 'Z', true};
+        return Target{{NGLIST_BIN}, 'C', false};
+    }();
+    return t;
+}
+
+// The console's line ends, CR LF on Windows, made plain for comparison.
+std::string plain_lines(std::string s) {
+    if (!target().windows) return s;
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\n') {
+            EXPECT_TRUE(i > 0 && s[i - 1] == '\r') << "a bare line feed on the Windows console";
+            if (!out.empty() && out.back() == '\r') out.pop_back();
+        }
+        out += s[i];
+    }
+    return out;
+}
 
 // Runs nglist with `args` in directory `cwd`.
 Outcome nglist(const TempDir& tmp, const std::string& cwd, std::vector<std::string> args,
@@ -36,15 +67,17 @@ Outcome nglist(const TempDir& tmp, const std::string& cwd, std::vector<std::stri
         int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(o, 1);
         dup2(e, 2);
-        std::vector<char*> argv{const_cast<char*>(NGLIST_BIN)};
+        std::vector<std::string> command = target().command;
+        std::vector<char*> argv;
+        for (std::string& a : command) argv.push_back(a.data());
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
-        execv(NGLIST_BIN, argv.data());
+        execvp(argv[0], argv.data());
         _exit(126);
     }
     int st = 0;
     waitpid(pid, &st, 0);
-    Outcome r{WIFEXITED(st) ? WEXITSTATUS(st) : -1, tmp.read(".out"), tmp.read(".err")};
+    Outcome r{WIFEXITED(st) ? WEXITSTATUS(st) : -1, plain_lines(tmp.read(".out")), plain_lines(tmp.read(".err"))};
     unlink(out.c_str());
     unlink(err.c_str());
     return r;
@@ -52,7 +85,7 @@ Outcome nglist(const TempDir& tmp, const std::string& cwd, std::vector<std::stri
 
 // "C:\TMP\NGLIST-TEST-XXXXXX" for the temporary directory.
 std::string dos_path(const std::string& host) {
-    std::string s = "C:";
+    std::string s = {target().drive, ':'};
     for (char c : host) s += c == '/' ? '\\' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
 }
@@ -188,6 +221,7 @@ TEST_F(Cli, ReportsAFailedWriteAndAFullStandardOutput) {
 class CliFaults : public Cli {};
 
 TEST_F(CliFaults, AFifoAndADeviceAmongTheMatchesAreSkippedWithoutBlocking) {
+    if (target().windows) GTEST_SKIP() << "Windows has no FIFOs or device nodes in directories";
     tmp.write("a.ng", database("a\n"));
     ASSERT_EQ(mkfifo((tmp / "b.ng").c_str(), 0600), 0);
     ASSERT_EQ(symlink("/dev/zero", (tmp / "c.ng").c_str()), 0);
@@ -244,6 +278,7 @@ TEST_F(CliFaults, OverlongAndDegeneratePatternsEndCleanly) {
 }
 
 TEST_F(CliFaults, ADirectoryDeeperThanThePathLimitEndsCleanly) {
+    if (target().windows) GTEST_SKIP() << "Wine itself cannot start in such a directory";
     std::string deep = tmp.path();
     int fd = ::open(deep.c_str(), O_RDONLY | O_DIRECTORY);
     const std::string step(200, 'd');

@@ -127,7 +127,7 @@ TEST_F(Search, FindsNothingWhereThereIsNothing) {
 TEST_F(Search, ChdirFollowsNamesInAnyCase) {
     tmp.mkdir("Data/Deep");
     ASSERT_EQ(dos::chdir("data\\DEEP"), 0);
-    char buf[dos::MAX_PATH];
+    char buf[dos::MAX_PATHLEN];
     ASSERT_TRUE(dos::getcwd(buf, sizeof buf));
     EXPECT_STREQ(buf, "C:\\DATA\\DEEP");
     EXPECT_EQ(dos::chdir("..\\..\\..\\.."), 0);   // the root holds

@@ -1,5 +1,6 @@
 #include "pathlib/pathlib.h"
 #include "tempdir.h"
+#include "verpat_cases.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 namespace {
 
 // C: holds work\sub, D: holds data and lib; the host names are lower case.
+// C:\WORK and D:\DATA are the drives' current directories.
 class Verpat : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -20,61 +22,14 @@ protected:
         dos::_dos_setdrive(3, &n);
     }
 
-    static std::string cwd_of(unsigned drive) {
-        unsigned was, n;
-        dos::_dos_getdrive(&was);
-        dos::_dos_setdrive(drive, &n);
-        char buf[dos::MAX_PATH];
-        std::string s = dos::getcwd(buf, sizeof buf) ? buf : "<none>";
-        dos::_dos_setdrive(was, &n);
-        return s;
-    }
-
-    // verpat's result, checking that it left the drives as it found them.
-    std::string run(const std::string& pattern) {
-        unsigned drive_before;
-        dos::_dos_getdrive(&drive_before);
-        std::string c = cwd_of(3), d = cwd_of(4);
-        std::string arg = pattern;
-        char out[VERPAT_SIZE];
-        char* r = verpat(arg.data(), out);
-        EXPECT_EQ(r, out);
-        unsigned drive_after;
-        dos::_dos_getdrive(&drive_after);
-        EXPECT_EQ(drive_after, drive_before) << pattern;
-        EXPECT_EQ(cwd_of(3), c) << pattern;
-        EXPECT_EQ(cwd_of(4), d) << pattern;
-        upcased = arg;
-        return out;
-    }
+    std::string run(const std::string& pattern) { return run_verpat(pattern, &upcased); }
 
     TempDir tmp;
     std::string upcased;
 };
 
 TEST_F(Verpat, ResolvesThePatternsDirectory) {
-    const struct {
-        const char* pattern;
-        const char* want;
-    } cases[] = {
-        {"*.NG", "C:\\WORK\\"},
-        {"X.X", "C:\\WORK\\"},
-        {"SUB\\*.NG", "C:\\WORK\\SUB\\"},
-        {"SUB/*.NG", "C:\\WORK\\SUB\\"},
-        {"..\\*.NG", "C:\\"},
-        {"\\*.NG", "C:\\"},
-        {"C:\\WORK\\SUB\\*.NG", "C:\\WORK\\SUB\\"},
-        {"C:SUB\\*.NG", "C:\\WORK\\SUB\\"},
-        {"D:*.NG", "D:\\DATA\\"},
-        {"D:\\LIB\\*.NG", "D:\\LIB\\"},
-        {"D:..\\LIB\\.\\*.NG", "D:\\LIB\\"},
-        {"NOSUCH\\*.NG", "C:NOSUCH\\"},
-        {"\\NOSUCH\\*.NG", "C:\\NOSUCH\\"},
-        {"Q:*.NG", "Q:\\WORK\\"},
-        {"Q:\\LIB\\*.NG", "Q:\\LIB\\"},
-        {"sub\\*.ng", "C:\\WORK\\SUB\\"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(run(c.pattern), c.want) << c.pattern;
+    for (const auto& c : kVerpatCases) EXPECT_EQ(run(c.pattern), c.want) << c.pattern;
 }
 
 TEST_F(Verpat, UpperCasesTheArgumentInPlace) {

@@ -81,7 +81,7 @@ std::string host_path(const Resolved& r) { return host_path(r, r.steps.size()); 
 
 bool resolve(const char* path, bool may_be_new, Resolved* r) {
     start();
-    if (std::strlen(path) >= MAX_PATH) return false;
+    if (std::strlen(path) >= MAX_PATHLEN) return false;
     r->drive = current;
     r->exists = true;
     if (!drives[current].present) return false;

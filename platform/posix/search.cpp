@@ -30,7 +30,7 @@ bool is_separator(char c) { return c == '\\' || c == '/'; }
 unsigned _dos_findfirst(const char* pattern, unsigned /*attrib: every entry matches*/, find_t* record) {
     record->reserved.reset();
     std::size_t len = std::strlen(pattern);
-    if (len >= MAX_PATH) return PATH_NOT_FOUND;
+    if (len >= MAX_PATHLEN) return PATH_NOT_FOUND;
     std::size_t cut = pattern[0] && pattern[1] == ':' ? 2 : 0;
     for (std::size_t i = cut; i < len; ++i)
         if (is_separator(pattern[i])) cut = i + 1;

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Builds nglist.exe with MinGW-w64 and tests it under Wine, in a Wine prefix
+# of its own that is removed at the end:
+#   - the Windows unit tests, with D: mapped onto a temporary directory;
+#   - the end-to-end tests of the Linux build, run against nglist.exe;
+#   - the sample converted by both builds, which must agree byte for byte
+#     but for the drive in the file line and the console's line ends.
+# Installs the cross compiler and Wine when they are missing.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+if ! command -v x86_64-w64-mingw32-g++-posix > /dev/null || ! command -v wine > /dev/null; then
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq g++-mingw-w64-x86-64 wine wine64 > /dev/null
+fi
+
+cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake > /dev/null
+cmake --build build-win --parallel 4
+cmake -S . -B build > /dev/null
+cmake --build build --parallel 4 --target cli_tests nglist
+
+work=$(mktemp -d)
+export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+cleanup() {
+  wineserver -k 2> /dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+wineboot -i > /dev/null 2>&1
+wineserver -w
+mkdir "$work/d"
+ln -s "$work/d" "$WINEPREFIX/dosdevices/d:"
+wineserver -k 2> /dev/null || true   # the next start sees the new drive
+
+ctest --test-dir build-win --output-on-failure
+NGLIST_WINE_EXE="$PWD/build-win/nglist.exe" build/tests/cli_tests
+
+# The two builds on the sample.
+mkdir "$work/linux" "$work/windows"
+(cd "$work/linux" && "$OLDPWD/build/nglist" "$OLDPWD/examples/SAMPLE.NG" > out 2> err)
+(cd "$work/windows" && wine "$OLDPWD/build-win/nglist.exe" "$OLDPWD/examples/SAMPLE.NG" > out 2> err)
+cmp "$work/linux/SAMPLE.TXT" "$work/windows/SAMPLE.TXT"
+cmp "$work/linux/err" "$work/windows/err"
+diff <(sed 's/^File          : C:/File          : Z:/' "$work/linux/out") <(tr -d '\r' < "$work/windows/out")
+echo "nglist.exe: same listing and console text as the Linux build"
