@@ -2,6 +2,7 @@
 // (which must leave every drive as it was), strmfe, _splitpath and the
 // wildcard matcher.
 #include "pathlib/pathlib.h"
+#include "tests/drive_state.h"
 
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -19,29 +20,6 @@ namespace {
 void fail(const char* why) {
     std::fprintf(stderr, "invariant broken: %s\n", why);
     std::abort();
-}
-
-struct Drives {
-    unsigned current;
-    std::string c, d;
-};
-
-std::string cwd_of(unsigned drive) {
-    unsigned was, n;
-    dos::_dos_getdrive(&was);
-    dos::_dos_setdrive(drive, &n);
-    char buf[dos::MAX_PATHLEN];
-    std::string s = dos::getcwd(buf, sizeof buf) ? buf : "";
-    dos::_dos_setdrive(was, &n);
-    return s;
-}
-
-Drives drives() {
-    Drives s;
-    dos::_dos_getdrive(&s.current);
-    s.c = cwd_of(3);
-    s.d = cwd_of(4);
-    return s;
 }
 
 void setup() {
@@ -67,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string text = input.substr(0, input.find('\0'));
 
     // verpat: a result that ends in one backslash, drives untouched.
-    Drives before = drives();
+    DriveState before = drive_state();
     std::vector<char> pattern(text.begin(), text.end());
     pattern.push_back('\0');
     char out[VERPAT_SIZE];
@@ -75,8 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t len = strnlen(out, sizeof out);
     if (len == sizeof out) fail("verpat result not ended");
     if (len && out[len - 1] != '\\') fail("verpat result without backslash");
-    Drives after = drives();
-    if (after.current != before.current || after.c != before.c || after.d != before.d) fail("drives changed");
+    if (!(drive_state() == before)) fail("drives changed");
     for (char* p = pattern.data(); *p; ++p)
         if (*p >= 'a' && *p <= 'z') fail("pattern not upper-cased");
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "pathlib/pathlib.h"
+#include "tests/drive_state.h"
 
 #include <gtest/gtest.h>
 
@@ -33,32 +34,18 @@ inline constexpr VerpatCase kVerpatCases[] = {
     {"sub\\*.ng", "C:\\WORK\\SUB\\"},
 };
 
-// The current directory of drive `drive` (A is 1).
-inline std::string cwd_of(unsigned drive) {
-    unsigned was, n;
-    dos::_dos_getdrive(&was);
-    dos::_dos_setdrive(drive, &n);
-    char buf[dos::MAX_PATHLEN];
-    std::string s = dos::getcwd(buf, sizeof buf) ? buf : "<none>";
-    dos::_dos_setdrive(was, &n);
-    return s;
-}
-
 // verpat's result, checking that it left the drives as it found them;
 // `upcased` receives the pattern as verpat left it.
 inline std::string run_verpat(const std::string& pattern, std::string* upcased) {
-    unsigned drive_before;
-    dos::_dos_getdrive(&drive_before);
-    std::string c = cwd_of(3), d = cwd_of(4);
+    DriveState before = drive_state();
     std::string arg = pattern;
     char out[VERPAT_SIZE];
     char* r = verpat(arg.data(), out);
     EXPECT_EQ(r, out);
-    unsigned drive_after;
-    dos::_dos_getdrive(&drive_after);
-    EXPECT_EQ(drive_after, drive_before) << pattern;
-    EXPECT_EQ(cwd_of(3), c) << pattern;
-    EXPECT_EQ(cwd_of(4), d) << pattern;
+    DriveState after = drive_state();
+    EXPECT_EQ(after.current, before.current) << pattern;
+    EXPECT_EQ(after.c, before.c) << pattern;
+    EXPECT_EQ(after.d, before.d) << pattern;
     *upcased = arg;
     return out;
 }

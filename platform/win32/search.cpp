@@ -1,5 +1,5 @@
 #include "../ascii.h"
-#include "../dos.h"
+#include "../search.h"
 #include "host.h"
 
 #include <cstring>
@@ -7,37 +7,14 @@
 
 namespace dos {
 
-struct search_state {
-    struct Match {
-        std::string name;
-        std::int64_t size;
-        unsigned attrib;
-    };
-    std::vector<Match> matches;
-    std::size_t next = 0;
-};
-
-namespace {
-
-constexpr unsigned NO_MORE_FILES = 18;
-constexpr unsigned PATH_NOT_FOUND = 3;
-
-bool is_separator(char c) { return c == '\\' || c == '/'; }
-
-}  // namespace
-
 unsigned _dos_findfirst(const char* pattern, unsigned /*attrib: every entry matches*/, find_t* record) {
     record->reserved.reset();
-    std::size_t len = std::strlen(pattern);
-    if (len >= MAX_PATHLEN) return PATH_NOT_FOUND;
-    std::size_t cut = pattern[0] && pattern[1] == ':' ? 2 : 0;
-    for (std::size_t i = cut; i < len; ++i)
-        if (is_separator(pattern[i])) cut = i + 1;
-    const char* mask = pattern + cut;
-    if (!*mask) return NO_MORE_FILES;
+    std::string where;
+    const char* mask;
+    if (unsigned error = split_pattern(pattern, &where, &mask)) return error;
 
     win32::Resolved r;
-    if (!win32::resolve(std::string(pattern, cut).c_str(), false, &r)) return PATH_NOT_FOUND;
+    if (!win32::resolve(where.c_str(), false, &r)) return PATH_NOT_FOUND;
     std::wstring dir = win32::system_path(r);
     if (dir.back() != L'\\') dir += L'\\';
 
@@ -66,25 +43,9 @@ unsigned _dos_findfirst(const char* pattern, unsigned /*attrib: every entry matc
         found.emplace(name, search_state::Match{name, size, attrib});
     } while (FindNextFileW(h, &data));
     FindClose(h);
-    if (found.empty()) return NO_MORE_FILES;
-
-    auto state = std::make_shared<search_state>();
-    for (auto& f : found) state->matches.push_back(std::move(f.second));
-    record->reserved = std::move(state);
-    return _dos_findnext(record);
-}
-
-unsigned _dos_findnext(find_t* record) {
-    search_state* s = record->reserved.get();
-    if (!s || s->next >= s->matches.size()) {
-        record->reserved.reset();
-        return NO_MORE_FILES;
-    }
-    const search_state::Match& m = s->matches[s->next++];
-    std::memcpy(record->name, m.name.c_str(), m.name.size() + 1);
-    record->size = m.size;
-    record->attrib = m.attrib;
-    return 0;
+    std::vector<search_state::Match> matches;
+    for (auto& f : found) matches.push_back(std::move(f.second));
+    return begin_search(record, std::move(matches));
 }
 
 }  // namespace dos

@@ -1,0 +1,34 @@
+// The host-independent half of the directory search: the search record's
+// state, the split of a pattern, and the stepping through the matches.
+#pragma once
+
+#include "dos.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace dos {
+
+struct search_state {
+    struct Match {
+        std::string name;   // upper case, shorter than MAX_NAME
+        std::int64_t size;
+        unsigned attrib;
+    };
+    std::vector<Match> matches;   // sorted by name
+    std::size_t next = 0;
+};
+
+constexpr unsigned PATH_NOT_FOUND = 3;
+constexpr unsigned NO_MORE_FILES = 18;
+
+// Splits `pattern` into the directory to search (the drive and directory
+// part, possibly empty) and the name mask after it.  Non-zero, a DOS error
+// code, when the pattern is too long or names no file.
+unsigned split_pattern(const char* pattern, std::string* dir, const char** mask);
+
+// Keeps the matches in the record and gives the first as _dos_findnext does.
+unsigned begin_search(find_t* record, std::vector<search_state::Match> matches);
+
+}  // namespace dos
