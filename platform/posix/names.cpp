@@ -23,6 +23,9 @@ struct Listing {
     // The program itself has since added a name, which gave the directory
     // a new time stamp: the next one seen is taken as that.
     bool added = false;
+    // The clock tick in which the listing was last found current: within
+    // it, a trusted listing is taken as it is.
+    timespec checked = {};
     Entries entries;
 };
 
@@ -67,6 +70,12 @@ std::string upper(std::string s) {
 }
 
 const Entries* list_dir(const std::string& dir) {
+    timespec tick;
+    clock_gettime(CLOCK_REALTIME_COARSE, &tick);
+    auto known = cache.find(dir);
+    if (known != cache.end() && known->second.trusted && same_time(known->second.checked, tick))
+        return &known->second.entries;
+
     struct stat st;
     if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
         cache.erase(dir);
@@ -78,13 +87,15 @@ const Entries* list_dir(const std::string& dir) {
             l.mtime = st.st_mtim;
             l.added = false;
         }
-        if (same_time(l.mtime, st.st_mtim)) return &l.entries;
+        if (same_time(l.mtime, st.st_mtim)) {
+            l.checked = tick;
+            return &l.entries;
+        }
     }
 
     // Time stamps come from the coarse clock: a change after this moment
     // shows as a later stamp only if the stamp read now is older still.
-    timespec now;
-    clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    timespec now = tick;
     now.tv_nsec -= 20 * 1000 * 1000;
     if (now.tv_nsec < 0) {
         now.tv_nsec += 1000 * 1000 * 1000;
@@ -95,6 +106,7 @@ const Entries* list_dir(const std::string& dir) {
         return nullptr;
     }
     l.trusted = before(st.st_mtim, now);
+    l.checked = tick;
     return &l.entries;
 }
 
