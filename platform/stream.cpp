@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace dos {
 
@@ -126,12 +127,19 @@ void OutFile::puts(const char* s) { write(s, std::strlen(s)); }
 
 void OutFile::print(const char* format, ...) {
     char text[1024];
-    va_list args;
+    va_list args, again;
     va_start(args, format);
+    va_copy(again, args);
     int n = std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    if (n < 0) return;
-    write(text, std::min(static_cast<std::size_t>(n), sizeof text - 1));
+    if (n >= 0 && static_cast<std::size_t>(n) < sizeof text) {
+        write(text, static_cast<std::size_t>(n));
+    } else if (n >= 0) {   // a long path: formatted again, whole
+        std::string whole(static_cast<std::size_t>(n) + 1, '\0');
+        std::vsnprintf(&whole[0], whole.size(), format, again);
+        write(whole.data(), static_cast<std::size_t>(n));
+    }
+    va_end(again);
 }
 
 // ---- console

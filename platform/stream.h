@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace dos {
 
@@ -65,7 +66,7 @@ public:
     // Writes `n` bytes that hold no line feed, as they are.
     void write_plain(const char* s, std::size_t n) {
         if (!unbuffered_ && n <= sizeof buf_ - len_) {
-            __builtin_memcpy(buf_ + len_, s, n);
+            std::memcpy(buf_ + len_, s, n);
             len_ += n;
         } else {
             emit(s, n);
@@ -83,7 +84,7 @@ public:
         if (unbuffered_) flush();
     }
     void puts(const char* s);
-    // Writes through a fixed printf format, cut at 1 KiB.
+    // Writes through a fixed printf format.
     void print(const char* format, ...) __attribute__((format(printf, 2, 3)));
     bool flush();
 

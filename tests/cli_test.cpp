@@ -174,6 +174,21 @@ TEST_F(Cli, APatternThatMatchesNothingShowsNothing) {
     EXPECT_EQ(none.err, "");
 }
 
+TEST_F(Cli, ShowsALongPathWhole) {
+    std::string rel, dos;
+    for (int i = 0; i < 6; ++i) {   // some 1,500 characters
+        std::string step = std::string(240, static_cast<char>('a' + i));
+        rel += (rel.empty() ? "" : "/") + step;
+        dos += "\\" + std::string(240, static_cast<char>('A' + i));
+    }
+    tmp.mkdir(rel);
+    tmp.write(rel + "/deep.ng", database("x\n"));
+    Outcome r = nglist(tmp, tmp.path(), {rel + "/*.NG"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, file_line(root + dos + "\\DEEP.NG") + kHeaderReport);
+    EXPECT_EQ(tmp.read("DEEP.TXT"), kHeaderListing + "x\r\n");
+}
+
 TEST_F(Cli, ConvertsAFileTwiceWhenTwoPatternsMatchIt) {
     tmp.write("a.ng", database("x\n"));
     Outcome r = nglist(tmp, tmp.path(), {"A.NG", "*.NG"});
