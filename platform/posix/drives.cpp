@@ -47,7 +47,8 @@ void start() {
         if (errno != ERANGE) return;
         buf.resize(buf.size() * 2);
     }
-    drives[2] = {true, "/", split_host(buf.c_str())};
+    buf.resize(std::strlen(buf.c_str()));
+    drives[2] = {true, "/", split_host(buf)};
 }
 
 bool is_dir(const std::string& host) {

@@ -96,9 +96,9 @@ const Entries* list_dir(const std::string& dir) {
     // Time stamps come from the coarse clock: a change after this moment
     // shows as a later stamp only if the stamp read now is older still.
     timespec now = tick;
-    now.tv_nsec -= 20 * 1000 * 1000;
+    now.tv_nsec -= 20'000'000L;
     if (now.tv_nsec < 0) {
-        now.tv_nsec += 1000 * 1000 * 1000;
+        now.tv_nsec += 1'000'000'000L;
         now.tv_sec -= 1;
     }
     if (!load(dir, st, &l)) {
