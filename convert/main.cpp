@@ -29,7 +29,7 @@ void complain(const char* what, const char* why) {
     status = 1;
 }
 
-// Converts the current match; false if it was converted.
+// Converts the current match; true if it was converted.
 bool convert_match() {
     compose(Path, DTA.name);
     dos::std_output.print("\nFile          : %s\n", Output);
