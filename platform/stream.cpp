@@ -98,9 +98,9 @@ bool OutFile::close() {
 // Puts bytes into the buffer as they are.
 void OutFile::emit(const char* s, std::size_t n) {
     if (err_) return;
-    if (len_ + n > sizeof buf_) {
+    if (len_ + n > sizeof buf_ || (len_ == 0 && n >= sizeof buf_ / 2)) {
         flush();
-        if (n > sizeof buf_) {
+        if (n >= sizeof buf_ / 2) {   // large enough to go out as it is
             host::write(handle_, s, n, &err_);
             return;
         }
