@@ -38,7 +38,7 @@ def peak_rss_kib(build, cmd, cwd):
     return int(out.stdout)
 
 
-def throughput(build, work, rounds=7):
+def throughput(build, work, rounds=11):
     db = os.path.join(work, "BIG.NG")
     subprocess.run([os.path.join(build, "mkdb"), "200", db], check=True)
     size = os.path.getsize(db)
