@@ -66,9 +66,9 @@ Drive* drive(int d) {
     Drive& dr = drives[d];
     if (!dr.known) {
         dr.known = true;
-        wchar_t spec[3] = {static_cast<wchar_t>(L'A' + d), L':', 0};
+        wchar_t bare[3] = {static_cast<wchar_t>(L'A' + d), L':', 0};
         wchar_t buf[32768];
-        DWORD n = GetFullPathNameW(spec, 32768, buf, nullptr);
+        DWORD n = GetFullPathNameW(bare, 32768, buf, nullptr);
         int got;
         std::vector<std::string> steps;
         if (n && n < 32768 && parse_full(buf, &got, &steps) && got == d) dr.cwd = steps;
