@@ -63,9 +63,10 @@ public:
 
     // Writes `n` bytes; in text mode each line feed goes out as CR LF.
     void write(const char* s, std::size_t n);
-    // Writes `n` bytes that hold no line feed, as they are.
+    // Writes `n` bytes that hold no line feed, as they are; half a buffer
+    // or more goes out without being copied.
     void write_plain(const char* s, std::size_t n) {
-        if (!unbuffered_ && n <= sizeof buf_ - len_) {
+        if (!unbuffered_ && n < sizeof buf_ / 2 && n <= sizeof buf_ - len_) {
             std::memcpy(buf_ + len_, s, n);
             len_ += n;
         } else {
