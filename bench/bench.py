@@ -45,6 +45,11 @@ def throughput(build, work, rounds=11):
     tr_sets = ["".join("\\%03o" % i for i in range(256)), "".join("\\%03o" % b for b in TABLE)]
     nglist, tr = [], []
     for _ in range(rounds):
+        # Each starts without its output: the shell's truncation of tr's
+        # output is not timed, so neither is the emptying of an old listing.
+        listing = os.path.join(work, "BIG.TXT")
+        if os.path.exists(listing):
+            os.remove(listing)
         with open(os.path.join(work, "err.txt"), "wb") as err:
             nglist.append(run([os.path.join(build, "nglist"), "BIG.NG"], work, stderr=err))
         with open(db, "rb") as src, open(os.path.join(work, "tr.out"), "wb") as dst:
