@@ -72,10 +72,17 @@ def many(build, work, rounds=3):
         dst = os.path.join(work, f"copy{count}")
         os.mkdir(src)
         subprocess.run([os.path.join(build, "mkdb"), "--many", str(count), src], check=True)
-        names = sorted(n for n in os.listdir(src))
+        names = sorted(os.listdir(src))
         pattern, expanded, cp = [], [], []
+        def fresh():   # as cp writes into an empty directory, nglist starts without listings
+            for n in os.listdir(src):
+                if n.endswith(".TXT"):
+                    os.remove(os.path.join(src, n))
+
         for _ in range(rounds):
+            fresh()
             pattern.append(run([nglist, "*.NG"], src))
+            fresh()
             expanded.append(run([nglist] + names, src))
             os.mkdir(dst)
             cp.append(run(["cp"] + names + [dst], src))
