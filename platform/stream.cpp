@@ -18,7 +18,7 @@ OutFile std_error;
 InFile::Open InFile::open(const char* path) {
     close();
     err_ = 0;
-    pos_ = len_ = 0;
+    id_ = FileId{};
     return host::open_input(path, &handle_, &id_, &err_);
 }
 
