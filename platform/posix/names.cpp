@@ -24,8 +24,11 @@ struct Listing {
     // a new time stamp: the next one seen is taken as that.
     bool added = false;
     // The clock tick in which the listing was last found current: within
-    // it, a trusted listing is taken as it is.
+    // it, a trusted listing of a directory that nothing else has changed
+    // for a while is taken as it is.
     timespec checked = {};
+    // The time stamp of the last change the program did not make itself.
+    timespec changed = {};
     Entries entries;
 };
 
@@ -58,8 +61,17 @@ bool load(const std::string& dir, const struct stat& st, Listing* l) {
     if (!read_dir(dir, &l->entries)) return false;
     l->dev = st.st_dev;
     l->ino = st.st_ino;
-    l->mtime = st.st_mtim;
+    l->mtime = l->changed = st.st_mtim;
     return true;
+}
+
+timespec ago(timespec t, long ms) {
+    t.tv_nsec -= ms * 1'000'000L;
+    while (t.tv_nsec < 0) {
+        t.tv_nsec += 1'000'000'000L;
+        t.tv_sec -= 1;
+    }
+    return t;
 }
 
 }  // namespace
@@ -73,7 +85,8 @@ const Entries* list_dir(const std::string& dir) {
     timespec tick;
     clock_gettime(CLOCK_REALTIME_COARSE, &tick);
     auto known = cache.find(dir);
-    if (known != cache.end() && known->second.trusted && same_time(known->second.checked, tick))
+    if (known != cache.end() && known->second.trusted && same_time(known->second.checked, tick) &&
+        before(known->second.changed, ago(tick, 100)))
         return &known->second.entries;
 
     struct stat st;
@@ -95,17 +108,11 @@ const Entries* list_dir(const std::string& dir) {
 
     // Time stamps come from the coarse clock: a change after this moment
     // shows as a later stamp only if the stamp read now is older still.
-    timespec now = tick;
-    now.tv_nsec -= 20'000'000L;
-    if (now.tv_nsec < 0) {
-        now.tv_nsec += 1'000'000'000L;
-        now.tv_sec -= 1;
-    }
     if (!load(dir, st, &l)) {
         cache.erase(dir);
         return nullptr;
     }
-    l.trusted = before(st.st_mtim, now);
+    l.trusted = before(st.st_mtim, ago(tick, 20));
     l.checked = tick;
     return &l.entries;
 }
