@@ -19,7 +19,27 @@ struct Drive {
     bool present = false;
     std::string root;                // host directory, no trailing slash but "/"
     std::vector<std::string> cwd;    // host names below the root
+    std::string text;                // the current directory as getcwd gives it, "" if it cannot
+
+    void set_cwd(std::vector<std::string> steps, int number);
 };
+
+// "C:\DIR\SUB": kept with the directory, since it is asked for far more
+// often than the directory changes.
+void Drive::set_cwd(std::vector<std::string> steps, int number) {
+    cwd = std::move(steps);
+    text.assign(1, static_cast<char>('A' + number));
+    text += ":\\";
+    for (std::size_t i = 0; i < cwd.size(); ++i) {
+        // Such a name cannot be told apart from two steps.
+        if (cwd[i].find('\\') != std::string::npos) {
+            text.clear();
+            return;
+        }
+        if (i) text += '\\';
+        text += posix::upper(cwd[i]);
+    }
+}
 
 Drive drives[26];
 int current = 2;   // C:
@@ -48,7 +68,9 @@ void start() {
         buf.resize(buf.size() * 2);
     }
     buf.resize(std::strlen(buf.c_str()));
-    drives[2] = {true, "/", split_host(buf)};
+    drives[2].present = true;
+    drives[2].root.assign(1, '/');
+    drives[2].set_cwd(split_host(buf), 2);
 }
 
 bool is_dir(const std::string& host) {
@@ -152,28 +174,25 @@ void _dos_getdrive(unsigned* drive) {
 
 char* getcwd(char* buffer, std::size_t limit) {
     start();
-    if (!drives[current].present) return nullptr;
-    std::string text(1, static_cast<char>('A' + current));
-    text += ":\\";
-    const std::vector<std::string>& cwd = drives[current].cwd;
-    for (std::size_t i = 0; i < cwd.size(); ++i) {
-        // Such a name cannot be told apart from two steps.
-        if (cwd[i].find('\\') != std::string::npos) return nullptr;
-        if (i) text += '\\';
-        text += posix::upper(cwd[i]);
-    }
-    if (text.size() + 1 > limit) return nullptr;
-    std::memcpy(buffer, text.c_str(), text.size() + 1);
+    const Drive& d = drives[current];
+    if (!d.present || d.text.empty() || d.text.size() + 1 > limit) return nullptr;
+    std::memcpy(buffer, d.text.c_str(), d.text.size() + 1);
     return buffer;
 }
 
 int chdir(const char* path) {
+    start();
+    // Staying where one is needs no look at the disk; verpat does it often.
+    if (path[0] && path[1] == ':') {
+        char letter = upcase(path[0]);
+        if (letter >= 'A' && letter <= 'Z' && drives[letter - 'A'].present && drives[letter - 'A'].text == path)
+            return 0;
+    }
     posix::Resolved r;
     if (!posix::resolve(path, false, &r)) return -1;
-    // Staying where one is needs no look at the disk.
     if (r.steps == drives[r.drive].cwd) return 0;
     if (!is_dir(posix::host_path(r))) return -1;
-    drives[r.drive].cwd = std::move(r.steps);
+    drives[r.drive].set_cwd(std::move(r.steps), r.drive);
     return 0;
 }
 
@@ -185,7 +204,10 @@ bool add_drive(char letter, const std::string& root, const std::string& cwd) {
     while (top.size() > 1 && top.back() == '/') top.pop_back();
     std::string here = top == "/" ? "/" + cwd : top + "/" + cwd;
     if (!is_dir(top) || !is_dir(here)) return false;
-    drives[letter - 'A'] = {true, top, split_host(cwd)};
+    Drive& d = drives[letter - 'A'];
+    d.present = true;
+    d.root = top;
+    d.set_cwd(split_host(cwd), letter - 'A');
     return true;
 }
 
