@@ -125,10 +125,55 @@ void OutFile::write(const char* s, std::size_t n) {
 
 void OutFile::puts(const char* s) { write(s, std::strlen(s)); }
 
+namespace {
+
+// Whether the format holds only plain text, %s, %d and %%: those are
+// written straight from the arguments, the rest goes through vsnprintf.
+bool simple_format(const char* f) {
+    for (; *f; ++f)
+        if (*f == '%' && f[1] != 's' && f[1] != 'd' && f[1] != '%')
+            return false;
+        else if (*f == '%')
+            ++f;
+    return true;
+}
+
+}  // namespace
+
 void OutFile::print(const char* format, ...) {
-    char text[1024];
-    va_list args, again;
+    va_list args;
     va_start(args, format);
+    if (simple_format(format)) {
+        const char* f = format;
+        while (*f) {
+            const char* pct = std::strchr(f, '%');
+            std::size_t n = pct ? static_cast<std::size_t>(pct - f) : std::strlen(f);
+            write(f, n);
+            if (!pct) break;
+            if (pct[1] == 's') {
+                puts(va_arg(args, const char*));
+            } else if (pct[1] == 'd') {
+                int v = va_arg(args, int);
+                unsigned u = v < 0 ? 0u - static_cast<unsigned>(v) : static_cast<unsigned>(v);
+                char digits[12];
+                char* d = digits + sizeof digits;
+                do {
+                    *--d = static_cast<char>('0' + u % 10);
+                    u /= 10;
+                } while (u);
+                if (v < 0) *--d = '-';
+                write(d, static_cast<std::size_t>(digits + sizeof digits - d));
+            } else {
+                write("%", 1);
+            }
+            f = pct + 2;
+        }
+        va_end(args);
+        return;
+    }
+
+    char text[1024];
+    va_list again;
     va_copy(again, args);
     int n = std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
