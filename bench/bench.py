@@ -27,10 +27,17 @@ KEPT = {0x05: 0x05, 0x10: 0x10, 0x12: 0x0C, 0x13: 0x13, 0x16: 0x16, 0x1A: 0x1A, 
 TABLE = bytes(KEPT.get(i, i ^ 0x1A) for i in range(256))
 
 
-def run(cmd, cwd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, stdin=None, shell=False):
+def run(cmd, cwd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, stdin=None):
+    """Wall-clock seconds of one run; the CPU seconds (user and system) go to run.cpu."""
     t = time.perf_counter()
-    subprocess.run(cmd, cwd=cwd, stdout=stdout, stderr=stderr, stdin=stdin, check=True, shell=shell)
-    return time.perf_counter() - t
+    proc = subprocess.Popen(cmd, cwd=cwd, stdout=stdout, stderr=stderr, stdin=stdin)
+    _, status, usage = os.wait4(proc.pid, 0)
+    wall = time.perf_counter() - t
+    proc.returncode = os.waitstatus_to_exitcode(status)
+    if proc.returncode != 0:
+        raise subprocess.CalledProcessError(proc.returncode, cmd)
+    run.cpu = usage.ru_utime + usage.ru_stime
+    return wall
 
 
 def peak_rss_kib(build, cmd, cwd):
@@ -43,7 +50,7 @@ def throughput(build, work, rounds=11):
     subprocess.run([os.path.join(build, "mkdb"), "200", db], check=True)
     size = os.path.getsize(db)
     tr_sets = ["".join("\\%03o" % i for i in range(256)), "".join("\\%03o" % b for b in TABLE)]
-    nglist, tr = [], []
+    nglist, tr, nglist_cpu, tr_cpu = [], [], [], []
     for _ in range(rounds):
         # Each starts without its output: the shell's truncation of tr's
         # output is not timed, so neither is the emptying of an old listing.
@@ -52,13 +59,18 @@ def throughput(build, work, rounds=11):
             os.remove(listing)
         with open(os.path.join(work, "err.txt"), "wb") as err:
             nglist.append(run([os.path.join(build, "nglist"), "BIG.NG"], work, stderr=err))
+            nglist_cpu.append(run.cpu)
         with open(db, "rb") as src, open(os.path.join(work, "tr.out"), "wb") as dst:
             tr.append(run(["tr"] + tr_sets, work, stdin=src, stdout=dst))
+            tr_cpu.append(run.cpu)
     print(f"throughput: {size / 1e6:.0f} MB database, {rounds} alternating runs each")
     for name, t in (("nglist", nglist), ("tr", tr)):
         print(f"  {name:7s} best {min(t):.3f} s  median {statistics.median(t):.3f} s"
               f"  ({size / min(t) / 1e6:.0f} MB/s at best)")
     print(f"  ratio nglist/tr (best runs): {min(nglist) / min(tr):.2f}")
+    # CPU time is less at the mercy of a busy machine than the clock.
+    print(f"  CPU seconds, best: nglist {min(nglist_cpu):.3f}, tr {min(tr_cpu):.3f},"
+          f" ratio {min(nglist_cpu) / min(tr_cpu):.2f}")
     for f in ("BIG.NG", "BIG.TXT", "tr.out", "err.txt"):
         os.remove(os.path.join(work, f))
 
