@@ -20,6 +20,7 @@ struct Drive {
     std::string root;                // host directory, no trailing slash but "/"
     std::vector<std::string> cwd;    // host names below the root
     std::string text;                // the current directory as getcwd gives it, "" if it cannot
+    std::string host;                // the current directory's host path
 
     void set_cwd(std::vector<std::string> steps, int number);
 };
@@ -28,6 +29,11 @@ struct Drive {
 // often than the directory changes.
 void Drive::set_cwd(std::vector<std::string> steps, int number) {
     cwd = std::move(steps);
+    host = root;
+    for (const std::string& step : cwd) {
+        if (host.back() != '/') host += '/';
+        host += step;
+    }
     text.assign(1, static_cast<char>('A' + number));
     text += ":\\";
     for (std::size_t i = 0; i < cwd.size(); ++i) {
@@ -108,24 +114,35 @@ bool resolve(const char* path, bool may_be_new, Resolved* r) {
     r->drive = current;
     r->exists = true;
     if (!drives[current].present) return false;
+    const char* full = path;
     if (path[0] && path[1] == ':') {
         char letter = upcase(path[0]);
         if (letter < 'A' || letter > 'Z' || !drives[letter - 'A'].present) return false;
         r->drive = letter - 'A';
         path += 2;
     }
-    if (is_separator(*path))
-        r->steps.clear();
+    const Drive& d = drives[r->drive];
+    bool from_cwd = !is_separator(*path);
+    // A path that spells out the current directory, as the program's own
+    // paths do, starts from it at once.
+    std::size_t n = d.text.size();
+    if (n && full != path && std::strncmp(full, d.text.c_str(), n) == 0 &&
+        (d.text[n - 1] == '\\' || !full[n] || is_separator(full[n]))) {
+        path = full + n;
+        from_cwd = true;
+    }
+    if (from_cwd)
+        r->steps = d.cwd;
     else
-        r->steps = drives[r->drive].cwd;
+        r->steps.clear();
 
     // Names that differ only in case map to one entry; along the drive's
     // current directory that entry is the current directory's own, so that
     // its name, read and given back, leads to the same place.  `shared`
     // counts the leading steps that are the current directory's.
-    const std::vector<std::string>& cwd = drives[r->drive].cwd;
+    const std::vector<std::string>& cwd = d.cwd;
     std::size_t shared = r->steps.size();
-    std::string dir = host_path(*r);
+    std::string dir = from_cwd ? d.host : d.root;
     const char* p = path;
     while (*p) {
         while (is_separator(*p)) ++p;
