@@ -138,6 +138,30 @@ TEST_F(Search, ChdirFollowsNamesInAnyCase) {
     EXPECT_STREQ(dos::getcwd(buf, 4), "C:\\");
 }
 
+TEST_F(Search, APathThatBeginsLikeTheCurrentDirectoryIsNotIt) {
+    tmp.mkdir("work/sub");
+    tmp.mkdir("workshop");
+    ASSERT_EQ(dos::chdir("C:\\WORK"), 0);
+    char buf[dos::MAX_PATHLEN];
+    const struct {
+        const char* path;
+        const char* cwd;
+    } cases[] = {
+        {"C:\\WORKSHOP", "C:\\WORKSHOP"},
+        {"C:\\WORK\\SUB", "C:\\WORK\\SUB"},
+        {"C:\\WORK\\SUB\\..\\..\\WORKSHOP\\", "C:\\WORKSHOP"},
+        {"C:\\WORK", "C:\\WORK"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(dos::chdir("C:\\WORK"), 0);
+        EXPECT_EQ(dos::chdir(c.path), 0) << c.path;
+        EXPECT_STREQ(dos::getcwd(buf, sizeof buf), c.cwd) << c.path;
+    }
+    ASSERT_EQ(dos::chdir("C:\\WORK"), 0);
+    EXPECT_EQ(names("C:\\WORKSHOP\\*.*"), Names{});
+    EXPECT_EQ(names("C:\\WORK\\*.*"), (Names{"SUB"}));
+}
+
 TEST_F(Search, SplitsPathsWithinItsBuffers) {
     char drive[dos::MAX_DRIVE], dir[dos::MAX_DIR], fname[dos::MAX_FNAME], ext[dos::MAX_EXT];
     dos::_splitpath("C:\\WORK/SUB\\LONGFILENAME.TEXT", drive, dir, fname, ext);
