@@ -34,6 +34,14 @@ inline constexpr VerpatCase kVerpatCases[] = {
     {"sub\\*.ng", "C:\\WORK\\SUB\\"},
 };
 
+// The same with C:\ and D:\ as the drives' current directories.
+inline constexpr VerpatCase kRootCases[] = {
+    {"*.NG", "C:\\"},
+    {"D:*.NG", "D:\\"},
+    {"D:LIB\\*.NG", "D:\\LIB\\"},
+    {"..\\*.NG", "C:\\"},
+};
+
 // verpat's result, checking that it left the drives as it found them;
 // `upcased` receives the pattern as verpat left it.
 inline std::string run_verpat(const std::string& pattern, std::string* upcased) {

@@ -40,9 +40,7 @@ TEST_F(Verpat, UpperCasesTheArgumentInPlace) {
 TEST_F(Verpat, GivesOneBackslashAtARoot) {
     ASSERT_EQ(dos::chdir("C:\\"), 0);
     ASSERT_EQ(dos::chdir("D:\\"), 0);
-    EXPECT_EQ(run("*.NG"), "C:\\");
-    EXPECT_EQ(run("D:*.NG"), "D:\\");
-    EXPECT_EQ(run("D:LIB\\*.NG"), "D:\\LIB\\");
+    for (const auto& c : kRootCases) EXPECT_EQ(run(c.pattern), c.want) << c.pattern;
 }
 
 TEST_F(Verpat, WorksFromTheOtherDrive) {

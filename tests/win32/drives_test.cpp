@@ -35,8 +35,7 @@ TEST_F(RealDrives, VerpatResolvesThePatternsDirectory) {
 TEST_F(RealDrives, VerpatGivesOneBackslashAtARoot) {
     ASSERT_EQ(dos::chdir("C:\\"), 0);
     ASSERT_EQ(dos::chdir("D:\\"), 0);
-    EXPECT_EQ(run("*.NG"), "C:\\");
-    EXPECT_EQ(run("D:*.NG"), "D:\\");
+    for (const auto& c : kRootCases) EXPECT_EQ(run(c.pattern), c.want) << c.pattern;
 }
 
 TEST_F(RealDrives, EveryLetterThatExistsIsADrive) {
