@@ -1,5 +1,7 @@
 #include "search.h"
 
+#include "ascii.h"
+
 #include <cstring>
 
 namespace dos {
@@ -9,7 +11,7 @@ unsigned split_pattern(const char* pattern, std::string* dir, const char** mask)
     if (len >= MAX_PATHLEN) return PATH_NOT_FOUND;
     std::size_t cut = pattern[0] && pattern[1] == ':' ? 2 : 0;
     for (std::size_t i = cut; i < len; ++i)
-        if (pattern[i] == '\\' || pattern[i] == '/') cut = i + 1;
+        if (is_separator(pattern[i])) cut = i + 1;
     if (cut == len) return NO_MORE_FILES;
     dir->assign(pattern, cut);
     *mask = pattern + cut;

@@ -43,7 +43,7 @@ void Drive::set_cwd(std::vector<std::string> steps, int number) {
             return;
         }
         if (i) text += '\\';
-        text += posix::upper(cwd[i]);
+        text += upper(cwd[i]);
     }
 }
 
@@ -84,7 +84,6 @@ bool is_dir(const std::string& host) {
     return stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool is_separator(char c) { return c == '\\' || c == '/'; }
 
 bool same_name(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;

@@ -76,11 +76,6 @@ timespec ago(timespec t, long ms) {
 
 }  // namespace
 
-std::string upper(std::string s) {
-    for (char& c : s) c = upcase(c);
-    return s;
-}
-
 const Entries* list_dir(const std::string& dir) {
     timespec tick;
     clock_gettime(CLOCK_REALTIME_COARSE, &tick);

@@ -37,6 +37,4 @@ bool find_name(const std::string& dir, const std::string& name, std::string* fou
 // Tells the cache that the program itself created `name` in `dir`.
 void note_created(const std::string& dir, const std::string& name);
 
-std::string upper(std::string s);
-
 }  // namespace dos::posix

@@ -1,3 +1,4 @@
+#include "../ascii.h"
 #include "../search.h"
 #include "drives.h"
 #include "names.h"
@@ -25,7 +26,7 @@ unsigned _dos_findfirst(const char* pattern, unsigned /*attrib: every entry matc
     // every entry.
     std::vector<search_state::Match> matches;
     bool exact = !std::strpbrk(mask, "*?");
-    std::string key = posix::upper(mask);
+    std::string key = upper(mask);
     auto it = exact ? entries->lower_bound({key, ""}) : entries->begin();
     while (it != entries->end() && (!exact || it->upper == key)) {
         posix::Entries::const_iterator next;

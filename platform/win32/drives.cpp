@@ -17,8 +17,6 @@ struct Drive {
 Drive drives[26];
 int current = -1;   // none until started
 
-bool is_separator(char c) { return c == '\\' || c == '/'; }
-
 bool drive_exists(int d) { return d >= 0 && d < 26 && (GetLogicalDrives() >> d & 1); }
 
 std::vector<std::string> split(const std::string& path) {
@@ -79,11 +77,6 @@ Drive* drive(int d) {
 bool is_directory(const std::wstring& path) {
     DWORD a = GetFileAttributesW(path.c_str());
     return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-std::string upper(std::string s) {
-    for (char& c : s) c = upcase(c);
-    return s;
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ unsigned _dos_findfirst(const char* pattern, unsigned /*attrib: every entry matc
         if (!win32::narrow(data.cFileName, &name) || name == "." || name == ".." ||
             name.find_first_of("\\/") != std::string::npos)
             continue;
-        for (char& c : name) c = upcase(c);
+        name = upper(std::move(name));
         if (name.size() >= MAX_NAME || !wild_match(mask, name.c_str())) continue;
         std::int64_t size = static_cast<std::int64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
         unsigned attrib = data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY ? A_SUBDIR : A_NORMAL;
