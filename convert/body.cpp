@@ -11,13 +11,19 @@ namespace {
 // Table sends every byte from 32 up but the space-run code 0xE5 to itself
 // XOR 0x1A, a character; every other byte to a value below 32.  So the body
 // is read eight bytes at a time: this gives a bit in the top of each byte
-// that is below 32 or 0xE5, exact up to the first such byte.
+// that is below 32 or 0xE5.  No sum carries from one byte into the next,
+// so every byte's bit is exact, whichever end of the word is first.
 constexpr std::uint64_t ONES = 0x0101010101010101;
+constexpr std::uint64_t LOW7 = ONES * 0x7F;
+constexpr std::uint64_t HIGH = ONES * 0x80;
 
 std::uint64_t non_characters(std::uint64_t w) {
-    std::uint64_t below32 = (w - ONES * 32) & ~w & ONES * 0x80;
+    // (b & 0x7F) + 0x60 reaches 0x80 exactly when b & 0x7F is 32 or more.
+    std::uint64_t below32 = ~(((w & LOW7) + ONES * 0x60) | w) & HIGH;
+    // x's byte is zero exactly when b is 0xE5: then neither x nor
+    // (x & 0x7F) + 0x7F has its top bit.
     std::uint64_t x = w ^ ONES * 0xE5;
-    std::uint64_t run = (x - ONES) & ~x & ONES * 0x80;
+    std::uint64_t run = ~(((x & LOW7) + LOW7) | x) & HIGH;
     return below32 | run;
 }
 

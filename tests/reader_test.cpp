@@ -139,6 +139,34 @@ TEST(Reader, DecodesTheBody) {
     }
 }
 
+// Every code beside the bytes next to its value, at every place in a word:
+// a scan that reads several bytes at once must still see each one alone.
+TEST(Reader, DecodesEveryCodeWhereverItFallsInAWord) {
+    const int neighbours[] = {0x20, 0x21, 0x3A, 0xE4, 0xE6, 0xFF, 0x7F, 0x80, 0x1B, 0x19};
+    const std::string codes[] = {bytes({0x00}), bytes({0x1A}), bytes({0xE5, 0x3A}), bytes({0x05}), bytes({0x13})};
+    std::string body;
+    for (int n : neighbours)
+        for (const std::string& code : codes)
+            for (int at = 0; at < 17; ++at)
+                body += std::string(static_cast<std::size_t>(at), '\x5B') + static_cast<char>(n) + code +
+                        static_cast<char>(n) + std::string(9, '\x58') + '\x1A';
+
+    std::string want, line;
+    for (std::size_t i = 0; i < body.size(); ++i) {
+        unsigned c = Table[static_cast<unsigned char>(body[i])];
+        if (c == LINE_END) {
+            want += line + "\r\n";
+            line.clear();
+        } else if (c == SPACE_RUN) {
+            line.append(static_cast<unsigned char>(body[++i]) ^ 0x1Au, ' ');
+        } else if (c >= 32) {
+            line += static_cast<char>(c);
+        }
+    }
+    Result r = convert("--" + body);
+    EXPECT_TRUE(r.listing == want) << "the listing differs from a byte-by-byte reading";
+}
+
 TEST(Reader, EncodedTextComesBackWhole) {
     std::string text = "\xC9\xCD\xCD\xBB\n    indented   line\n\n" + std::string(600, ' ') + "far\nend\n";
     std::string want;
