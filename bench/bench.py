@@ -4,15 +4,18 @@
     python3 bench/bench.py BUILD_DIR [throughput] [many] [memory]
 
 With no section named, runs all three:
-  throughput  a ~200 MB database converted, against GNU tr doing only the
-              byte translation of the same file; best and median of
-              alternating runs, and the ratio of the best runs
+  throughput  a ~200 MB database of each content profile (mkdb's long
+              lines, and its --short lines) converted, against GNU tr doing
+              only the byte translation of the same file, cat, and the I/O
+              floor (iofloor: the same reads and as many bytes written,
+              decoding nothing); best and median of alternating runs, and
+              the ratios of the best runs
   many        1,000 and 10,000 small databases converted as one pattern and
               as shell-expanded arguments, per file, against cp
   memory      peak resident memory converting 1 MB and 200 MB
 Work happens in /dev/shm where it exists, so that disk write-back decides
-nothing.  BUILD_DIR must hold nglist, mkdb and peakrss (cmake --build BUILD_DIR
---target nglist mkdb peakrss).
+nothing.  BUILD_DIR must hold nglist, mkdb, iofloor and peakrss (cmake --build
+BUILD_DIR --target nglist mkdb iofloor peakrss).
 """
 import os
 import shutil
@@ -46,33 +49,56 @@ def peak_rss_kib(build, cmd, cwd):
 
 
 def throughput(build, work, rounds=11):
+    for profile, flags in (("long lines", []), ("short lines", ["--short"])):
+        throughput_of(build, work, profile, flags, rounds)
+
+
+def throughput_of(build, work, profile, flags, rounds):
     db = os.path.join(work, "BIG.NG")
-    subprocess.run([os.path.join(build, "mkdb"), "200", db], check=True)
+    subprocess.run([os.path.join(build, "mkdb")] + flags + ["200", db], check=True)
     size = os.path.getsize(db)
+    listing, err, out = (os.path.join(work, f) for f in ("BIG.TXT", "err.txt", "out"))
+    # Once beforehand, for the sizes that the floor writes.
+    with open(err, "wb") as e:
+        run([os.path.join(build, "nglist"), "BIG.NG"], work, stderr=e)
+    written = [str(os.path.getsize(f)) for f in (listing, err)]
+    with open(listing, "rb") as f:
+        lines = f.read().count(b"\n")
     tr_sets = ["".join("\\%03o" % i for i in range(256)), "".join("\\%03o" % b for b in TABLE)]
-    nglist, tr, nglist_cpu, tr_cpu = [], [], [], []
+    # Each command, and whether it reads the database from standard input
+    # and writes its output to standard output.
+    commands = {
+        "nglist": ([os.path.join(build, "nglist"), "BIG.NG"], False),
+        "tr": (["tr"] + tr_sets, True),
+        "cat": (["cat"], True),
+        "floor": ([os.path.join(build, "iofloor"), db, out] + written, False),
+    }
+    wall = {name: [] for name in commands}
+    cpu = {name: [] for name in commands}
     for _ in range(rounds):
-        # Each starts without its output: the shell's truncation of tr's
-        # output is not timed, so neither is the emptying of an old listing.
-        listing = os.path.join(work, "BIG.TXT")
-        if os.path.exists(listing):
-            os.remove(listing)
-        with open(os.path.join(work, "err.txt"), "wb") as err:
-            nglist.append(run([os.path.join(build, "nglist"), "BIG.NG"], work, stderr=err))
-            nglist_cpu.append(run.cpu)
-        with open(db, "rb") as src, open(os.path.join(work, "tr.out"), "wb") as dst:
-            tr.append(run(["tr"] + tr_sets, work, stdin=src, stdout=dst))
-            tr_cpu.append(run.cpu)
-    print(f"throughput: {size / 1e6:.0f} MB database, {rounds} alternating runs each")
-    for name, t in (("nglist", nglist), ("tr", tr)):
+        for name, (cmd, piped) in commands.items():
+            # Each starts without its output: the shell's truncation of tr's
+            # output is not timed, so neither is the emptying of an old listing.
+            for f in (listing, out, err):
+                if os.path.exists(f):
+                    os.remove(f)
+            with open(err, "wb") as e, open(db if piped else os.devnull, "rb") as i, \
+                    open(out if piped else os.devnull, "wb") as o:
+                wall[name].append(run(cmd, work, stdin=i, stdout=o, stderr=e))
+                cpu[name].append(run.cpu)
+    print(f"throughput, {profile}: {size / 1e6:.0f} MB database, ~{size / max(lines, 1):.0f} bytes a line,"
+          f" {rounds} alternating runs each")
+    for name, t in wall.items():
         print(f"  {name:7s} best {min(t):.3f} s  median {statistics.median(t):.3f} s"
-              f"  ({size / min(t) / 1e6:.0f} MB/s at best)")
-    print(f"  ratio nglist/tr (best runs): {min(nglist) / min(tr):.2f}")
+              f"  ({size / min(t) / 1e6:.0f} MB/s at best)  CPU best {min(cpu[name]):.3f} s")
+    best = {name: min(t) for name, t in wall.items()}
+    print("  ratio of best runs: " + "  ".join(f"nglist/{b} {best['nglist'] / best[b]:.2f}" for b in ("tr", "cat", "floor"))
+          + f"  floor/tr {best['floor'] / best['tr']:.2f}")
     # CPU time is less at the mercy of a busy machine than the clock.
-    print(f"  CPU seconds, best: nglist {min(nglist_cpu):.3f}, tr {min(tr_cpu):.3f},"
-          f" ratio {min(nglist_cpu) / min(tr_cpu):.2f}")
-    for f in ("BIG.NG", "BIG.TXT", "tr.out", "err.txt"):
-        os.remove(os.path.join(work, f))
+    print(f"  CPU ratio nglist/tr (best runs): {min(cpu['nglist']) / min(cpu['tr']):.2f}")
+    for f in (db, listing, out, err):
+        if os.path.exists(f):
+            os.remove(f)
 
 
 def many(build, work, rounds=3):
