@@ -16,3 +16,12 @@ void NGBody();
 // The value that starts a line end and a space run.
 constexpr unsigned LINE_END = 26;
 constexpr unsigned SPACE_RUN = 9;
+
+// The ways the body stage can scan its bytes: eight at a time in a 64-bit
+// word, on any host; on x86-64, 64 at a time with SSE2 and with AVX2.  By
+// default it takes the widest that this build and processor have.
+enum class Scanner { WORD, SSE2, AVX2 };
+bool scanner_available(Scanner s);
+// Makes every later body scan with s; false, changing nothing, when s is
+// not available.
+bool use_scanner(Scanner s);

@@ -1,0 +1,115 @@
+// The remaining count that the body stage shows after each line, as the
+// text of "%ld \r".  Each value is the last one less a line's bytes, so the
+// digits are kept from one value to the next and the line's length is
+// subtracted from them, eight decimal digits at once in one 64-bit word;
+// the text's layout is worked out again only when the count falls below
+// a power of ten.
+//
+// Plain data and functions of internal linkage, so that every width of the
+// body scan (convert/lanes.h) can share them.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+// The count and its digits, as countdown_of() sets them up.
+struct Countdown {
+    std::int64_t value;
+    // The last eight digits of value's magnitude, one a byte, the most
+    // significant in the top byte.
+    std::uint64_t low;
+    // Below this value the text has fewer digits, or the digits before
+    // low's change: the layout is worked out afresh.
+    std::int64_t floor;
+    // The text: `head`'s first head_len bytes (a '-' and the digits before
+    // low's), then low's digits from the zeros'th, then " \r".
+    unsigned head_len;
+    unsigned zeros;
+    char head[16];
+};
+
+namespace {
+
+constexpr std::uint64_t DIGIT_ONES = 0x0101010101010101;
+
+// x (below 10^8) as eight decimal digits, one a byte, most significant in
+// the top byte: split into halves of four digits, each of those into two,
+// and those into one, every lane at once.  The products stay inside their
+// lanes.
+inline std::uint64_t countdown_digits(std::uint64_t x) {
+    std::uint64_t upper = x / 10000;
+    std::uint64_t v = upper << 32 | (x - upper * 10000);
+    std::uint64_t hundreds = ((v * 5243) >> 19) & 0x0000007F0000007F;   // n / 100 for n < 43699
+    v += hundreds * (0x10000 - 100);
+    std::uint64_t tens = ((v * 103) >> 10) & 0x000F000F000F000F;   // n / 10 for n < 179
+    return v + tens * (0x100 - 10);
+}
+
+// The count v and its text, worked out afresh.
+__attribute__((noinline)) Countdown countdown_of(std::int64_t v) {
+    Countdown c;
+    std::uint64_t u = v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+    std::uint64_t high = u / 100000000;
+    c.value = v;
+    c.low = countdown_digits(u % 100000000);
+    // Built from the end of the first 24 bytes; copied 16 bytes at once.
+    char digits[24 + 16] = {};
+    char* d = digits + 24;
+    for (std::uint64_t h = high; h; h /= 10) *--d = static_cast<char>('0' + h % 10);
+    if (v < 0) *--d = '-';
+    c.head_len = static_cast<unsigned>(digits + 24 - d);
+    std::memcpy(c.head, d, sizeof c.head);
+    // All but the last of low's leading zeros go unshown when nothing
+    // comes before them.
+    c.zeros = 0;
+    if (high == 0)
+        while (c.zeros < 7 && (c.low >> (56 - 8 * c.zeros) & 0xFF) == 0) ++c.zeros;
+    // Below 10^k, for k digits fewer than the eight less those zeros and
+    // one, the text gets shorter; below high * 10^8 the head changes.
+    std::int64_t floor = high ? static_cast<std::int64_t>(high * 100000000) : 1;
+    for (unsigned k = c.zeros; k < 7 && !high; ++k) floor *= 10;
+    c.floor = v < 0 ? INT64_MAX : high == 0 && c.zeros == 7 ? 0 : floor;
+    return c;
+}
+
+// The digits of 0 to 255, most lines' lengths, as countdown_digits()
+// gives them.
+struct ShortDigits {
+    std::uint32_t of[256];
+    constexpr ShortDigits() : of() {
+        for (unsigned n = 0; n < 256; ++n) of[n] = (n / 100) << 16 | (n / 10 % 10) << 8 | n % 10;
+    }
+};
+constexpr ShortDigits SHORT_DIGITS;
+
+// Moves the count down to v.  The line's length comes off low's digits in
+// one subtraction: a digit that goes below zero borrows from the next, as
+// in the binary subtraction, and is left at 246 to 255, which the second
+// subtraction (no borrows) turns into the digit plus 10 less 256.
+inline void countdown_to(Countdown& c, std::int64_t v) {
+    std::uint64_t less = static_cast<std::uint64_t>(c.value) - static_cast<std::uint64_t>(v);
+    // A v above the last gives a `less` far above 10^8.
+    if (v < c.floor || less >= 100000000) {
+        c = countdown_of(v);
+        return;
+    }
+    std::uint64_t d = c.low - (less < 256 ? SHORT_DIGITS.of[less] : countdown_digits(less));
+    c.low = d - ((d >> 7) & DIGIT_ONES) * 0xF6;
+    c.value = v;
+}
+
+// Stores "%ld \r" of the count at t, within 24 bytes; gives its length.
+inline unsigned countdown_text(const Countdown& c, char* t) {
+    std::memcpy(t, c.head, 16);
+    std::uint64_t text = c.low | DIGIT_ONES * '0';
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    text <<= 8 * c.zeros;
+#else
+    text = __builtin_bswap64(text) >> 8 * c.zeros;
+#endif
+    std::memcpy(t + c.head_len, &text, 8);
+    std::memcpy(t + c.head_len + 8 - c.zeros, " \r", 2);
+    return c.head_len + 10 - c.zeros;
+}
+
+}  // namespace

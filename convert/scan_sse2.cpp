@@ -1,0 +1,8 @@
+// The body scan 64 bytes at a time in SSE2's 16-byte vectors, on x86-64.
+#include "scan.h"
+
+#if defined(__x86_64__) && defined(__SSE2__)
+extern const ScanBlocks scan_sse2_blocks = scan_blocks<lanes::Sse2>;
+#else
+extern const ScanBlocks scan_sse2_blocks = nullptr;
+#endif
