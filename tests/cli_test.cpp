@@ -3,6 +3,8 @@
 #include "tempdir.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -50,10 +52,21 @@ std::string plain_lines(std::string s) {
     return out;
 }
 
+// How the console is set up for a run.
+struct Console {
+    std::string stdout_path;       // instead of a file of the test's own
+    bool one_log = false;          // standard error goes where standard output goes
+    bool stdout_broken = false;    // a pipe that nobody reads
+    std::vector<int> closed;       // descriptors closed at the start
+    rlim_t file_limit = 0;         // largest file the run may write, if any
+};
+
 // Runs nglist with `args` in directory `cwd`.
 Outcome nglist(const TempDir& tmp, const std::string& cwd, std::vector<std::string> args,
-           const std::string& stdout_path = "") {
+               const Console& console = {}) {
     std::string out = tmp / ".out", err = tmp / ".err";
+    int broken[2] = {-1, -1};
+    if (console.stdout_broken && pipe(broken) != 0) ADD_FAILURE() << "pipe";
     pid_t pid = fork();
     if (pid == 0) {
         // Step by step, for trees deeper than one path may name.
@@ -63,10 +76,22 @@ Outcome nglist(const TempDir& tmp, const std::string& cwd, std::vector<std::stri
             if (j == std::string::npos) j = cwd.size();
             if (j > i && chdir(cwd.substr(i, j - i).c_str()) != 0) _exit(125);
         }
-        int o = ::open(stdout_path.empty() ? out.c_str() : stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const std::string& o_path = console.stdout_path.empty() ? out : console.stdout_path;
+        int o = console.stdout_broken ? broken[1] : ::open(o_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (console.stdout_broken) ::close(broken[0]);
+        int e = console.one_log ? o : ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(o, 1);
         dup2(e, 2);
+        if (o > 2) ::close(o);
+        if (e > 2) ::close(e);
+        for (int fd : console.closed) ::close(fd);
+        if (console.file_limit) {
+            signal(SIGXFSZ, SIG_IGN);
+            rlimit r;
+            getrlimit(RLIMIT_FSIZE, &r);
+            r.rlim_cur = console.file_limit;
+            setrlimit(RLIMIT_FSIZE, &r);
+        }
         std::vector<std::string> command = target().command;
         std::vector<char*> argv;
         for (std::string& a : command) argv.push_back(a.data());
@@ -74,6 +99,10 @@ Outcome nglist(const TempDir& tmp, const std::string& cwd, std::vector<std::stri
         argv.push_back(nullptr);
         execvp(argv[0], argv.data());
         _exit(126);
+    }
+    if (console.stdout_broken) {
+        ::close(broken[0]);
+        ::close(broken[1]);
     }
     int st = 0;
     waitpid(pid, &st, 0);
@@ -217,14 +246,16 @@ TEST_F(Cli, ReportsAListingThatCannotBeCreatedAndGoesOn) {
 }
 
 TEST_F(Cli, ReportsAFailedWriteAndAFullStandardOutput) {
-    tmp.write("a.ng", database("a\n"));
-    ASSERT_EQ(symlink("/dev/full", (tmp / "A.TXT").c_str()), 0);
-    Outcome r = nglist(tmp, tmp.path(), {"A.NG"});
+    tmp.write("a.ng", database(std::string(6000, 'a') + "\n"));
+    Console small;
+    small.file_limit = 4096;
+    Outcome r = nglist(tmp, tmp.path(), {"A.NG"}, small);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "0 \r" + kClear + "nglist: cannot write " + root + "\\A.TXT: No space left on device\n");
+    EXPECT_EQ(r.err, "0 \r" + kClear + "nglist: cannot write " + root + "\\A.TXT: File too large\n");
 
-    ASSERT_EQ(unlink((tmp / "A.TXT").c_str()), 0);
-    r = nglist(tmp, tmp.path(), {"A.NG"}, "/dev/full");
+    Console full;
+    full.stdout_path = "/dev/full";
+    r = nglist(tmp, tmp.path(), {"A.NG"}, full);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "0 \r" + kClear + "nglist: standard output: No space left on device\n");
 }
