@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -343,6 +344,7 @@ TEST_F(CliFaults, ADirectoryDeeperThanThePathLimitEndsCleanly) {
     Outcome r = nglist(tmp, deep, {"*.NG"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "nglist: *.NG: the current directory has no DOS name\n");
 }
 
 TEST_F(CliFaults, AFileThatEndsBeforeItsSizeIsReported) {
@@ -356,4 +358,100 @@ TEST_F(CliFaults, AFileThatEndsBeforeItsSizeIsReported) {
     EXPECT_EQ(r.out, file_line(root + "\\SHORT.NG"));
     EXPECT_EQ(r.err, kClear + "nglist: cannot read " + root + "\\SHORT.NG: file ended early\n");
     EXPECT_TRUE(tmp.exists("SHORT.TXT"));
+}
+
+// ---- where listings and console text may go
+
+class CliSafety : public Cli {};
+
+TEST_F(CliSafety, NeverWritesAListingThroughASymbolicLink) {
+    if (target().windows) GTEST_SKIP() << "links of the host's own";
+    tmp.mkdir("tree");
+    tmp.write("anything", "keep");
+    tmp.write("tree/tools.ng", database("chosen text\n"));
+    tmp.write("tree/other.ng", database("x\n"));
+    ASSERT_EQ(symlink("../anything", (tmp / "tree/TOOLS.TXT").c_str()), 0);
+    ASSERT_EQ(symlink("../made", (tmp / "tree/OTHER.TXT").c_str()), 0);
+    Outcome r = nglist(tmp, tmp / "tree", {"*.NG"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "nglist: cannot create " + root + "\\TREE\\OTHER.TXT: is a symbolic link; not written through\n"
+                     "nglist: cannot create " + root + "\\TREE\\TOOLS.TXT: is a symbolic link; not written through\n");
+    EXPECT_EQ(tmp.read("anything"), "keep");
+    EXPECT_FALSE(tmp.exists("made"));
+}
+
+TEST_F(CliSafety, ClosedStandardStreamsNeverLeadConsoleTextIntoAListing) {
+    tmp.write("big.ng", database("one\ntwo\nthree\n"));
+    const std::vector<int> cases[] = {{2}, {1}, {1, 2}, {0, 1, 2}};
+    for (const auto& closed : cases) {
+        Console console;
+        console.closed = closed;
+        Outcome r = nglist(tmp, tmp.path(), {"BIG.NG"}, console);
+        EXPECT_EQ(r.status, 0) << closed.size();
+        EXPECT_EQ(tmp.read("BIG.TXT"), kHeaderListing + "one\r\ntwo\r\nthree\r\n") << closed.size();
+    }
+}
+
+TEST_F(CliSafety, AReaderThatGoesAwayStopsNoConversion) {
+    // Names of one length: m100.ng to m139.ng.
+    auto name = [](int i, const char* stem, const char* ext) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%s%d%s", stem, 100 + i, ext);
+        return std::string(text);
+    };
+    for (int i = 0; i < 40; ++i) tmp.write(name(i, "m", ".ng"), database("line\n"));
+    Console console;
+    console.stdout_broken = true;
+    Outcome r = nglist(tmp, tmp.path(), {"*.NG"}, console);
+    EXPECT_EQ(r.status, 1);
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ(tmp.read(name(i, "M", ".TXT")), kHeaderListing + "line\r\n") << i;
+    const std::string said = "nglist: standard output: Broken pipe\n";
+    ASSERT_GE(r.err.size(), said.size());
+    EXPECT_EQ(r.err.substr(r.err.size() - said.size()), said);
+    EXPECT_EQ(r.err.find("nglist:"), r.err.size() - said.size()) << "said once";
+}
+
+// ---- failures, each said where it happens
+
+class CliMessages : public Cli {};
+
+TEST_F(CliMessages, AMessageFollowsItsFileLineInOneLog) {
+    tmp.write("a.ng", database("a\n"));
+    tmp.write("b.ng", database("b\n"));
+    tmp.write("c.ng", database("c\n"));
+    tmp.mkdir("B.TXT");
+    Console console;
+    console.one_log = true;
+    Outcome r = nglist(tmp, tmp.path(), {"*.NG"}, console);
+    EXPECT_EQ(r.status, 1);
+    const std::string each = kHeaderReport + "0 \r" + kClear;
+    EXPECT_EQ(r.out, file_line(root + "\\A.NG") + each + file_line(root + "\\B.NG") + "nglist: cannot create " +
+                         root + "\\B.TXT: Is a directory\n" + file_line(root + "\\C.NG") + each);
+}
+
+TEST_F(CliMessages, ADatabaseThatCannotBeOpenedIsReported) {
+    if (target().windows) GTEST_SKIP() << "links of the host's own";
+    tmp.write("a.ng", database("a\n"));
+    ASSERT_EQ(symlink("nowhere", (tmp / "b.ng").c_str()), 0);
+    ASSERT_EQ(symlink("c.ng", (tmp / "c.ng").c_str()), 0);
+    Outcome r = nglist(tmp, tmp.path(), {"*.NG"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, file_line(root + "\\A.NG") + kHeaderReport + file_line(root + "\\B.NG") +
+                         file_line(root + "\\C.NG"));
+    EXPECT_EQ(r.err, "0 \r" + kClear + "nglist: cannot open " + root + "\\B.NG: No such file or directory\n" +
+                         "nglist: cannot open " + root + "\\C.NG: Too many levels of symbolic links\n");
+}
+
+TEST_F(CliMessages, ACurrentDirectoryWithoutADosNameIsReported) {
+    if (target().windows) GTEST_SKIP() << "a host name of the host's own";
+    tmp.mkdir("a\\b/SUB");
+    tmp.write("a\\b/SUB/x.ng", database("wanted\n"));
+    tmp.write("a\\b/x.ng", database("another file\n"));
+    Outcome r = nglist(tmp, tmp / "a\\b", {"SUB\\*.NG", "*.NG"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "nglist: SUB\\*.NG: the current directory has no DOS name\n"
+                     "nglist: *.NG: the current directory has no DOS name\n");
+    EXPECT_FALSE(tmp.exists("a\\b/X.TXT"));
 }
