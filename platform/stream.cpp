@@ -3,6 +3,7 @@
 #include "host.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +16,14 @@ OutFile std_error;
 
 // ---- InFile
 
+void InFile::open(Memory* m) {
+    close();
+    err_ = 0;
+    id_ = FileId{};
+    size_ = static_cast<std::int64_t>(m->size);
+    memory_ = m;
+}
+
 InFile::Open InFile::open(const char* path) {
     close();
     err_ = 0;
@@ -26,13 +35,21 @@ InFile::Open InFile::open(const char* path) {
 void InFile::close() {
     if (handle_ != -1) host::close(handle_);
     handle_ = -1;
+    memory_ = nullptr;
     pos_ = len_ = 0;
 }
 
 bool InFile::fill() {
     pos_ = len_ = 0;
-    if (handle_ == -1 || err_) return false;
-    long n = host::read(handle_, buf_, sizeof buf_, &err_);
+    if ((handle_ == -1 && !memory_) || err_) return false;
+    long n;
+    if (memory_) {
+        n = static_cast<long>(std::min({sizeof buf_, memory_->most, memory_->size - memory_->at}));
+        std::memcpy(buf_, memory_->data + memory_->at, static_cast<std::size_t>(n));
+        memory_->at += static_cast<std::size_t>(n);
+    } else {
+        n = host::read(handle_, buf_, sizeof buf_, &err_);
+    }
     if (n <= 0) return false;
     len_ = static_cast<std::size_t>(n);
     return true;
@@ -65,6 +82,7 @@ std::size_t InFile::read(void* dst, std::size_t n) {
 
 OutFile::Create OutFile::create(const char* path, const FileId& input) {
     handle_ = -1;
+    memory_ = nullptr;
     err_ = 0;
     len_ = 0;
     text_ = true;
@@ -73,8 +91,14 @@ OutFile::Create OutFile::create(const char* path, const FileId& input) {
     return host::create_output(path, input, &handle_, &err_);
 }
 
+void OutFile::attach(Memory* m, bool text) {
+    attach(-1, text, false);
+    memory_ = m;
+}
+
 void OutFile::attach(std::intptr_t handle, bool text, bool terminal) {
     handle_ = handle;
+    memory_ = nullptr;
     text_ = text;
     terminal_ = terminal;
     tied_ = nullptr;
@@ -83,8 +107,8 @@ void OutFile::attach(std::intptr_t handle, bool text, bool terminal) {
 }
 
 bool OutFile::flush() {
-    if (len_ && !err_ && handle_ != -1) {
-        host::write(handle_, buf_, len_, &err_);
+    if (len_ && !err_ && (handle_ != -1 || memory_)) {
+        send(buf_, len_);
         if (terminal_) flushed_at_ = host::clock_ms();
     }
     len_ = 0;
@@ -102,7 +126,19 @@ bool OutFile::close() {
         if (e && !err_) err_ = e;
     }
     handle_ = -1;
+    memory_ = nullptr;
     return !err_;
+}
+
+void OutFile::send(const char* s, std::size_t n) {
+    if (!memory_) {
+        host::write(handle_, s, n, &err_);
+    } else if (n > memory_->size - memory_->at) {
+        err_ = ENOSPC;
+    } else {
+        std::memcpy(memory_->data + memory_->at, s, n);
+        memory_->at += n;
+    }
 }
 
 // Puts bytes into the buffer as they are.
@@ -112,7 +148,7 @@ void OutFile::emit(const char* s, std::size_t n) {
     if (len_ + n > sizeof buf_ || (len_ == 0 && n >= sizeof buf_ / 2)) {
         flush();
         if (n >= sizeof buf_ / 2) {   // large enough to go out as it is
-            host::write(handle_, s, n, &err_);
+            send(s, n);
             return;
         }
     }

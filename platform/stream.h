@@ -17,6 +17,17 @@ struct FileId {
     bool known = false;
 };
 
+// Bytes in memory standing in for a file, for tests and fuzzing, which
+// convert thousands of databases a second: an InFile reads them, at most
+// `most` bytes a read; an OutFile writes into them and fails, as on a full
+// disk, past `size`.
+struct Memory {
+    char* data = nullptr;
+    std::size_t size = 0;   // bytes to read, or room to write
+    std::size_t at = 0;     // bytes read or written so far
+    std::size_t most = SIZE_MAX;
+};
+
 class InFile {
 public:
     enum Open { OPENED, NOT_REGULAR, FAILED };
@@ -25,6 +36,8 @@ public:
     // stored.  A directory, FIFO or device gives NOT_REGULAR without
     // blocking; any other failure FAILED, with error() set.
     Open open(const char* path);
+    // Reads `m`'s bytes instead: a file of their size, of no known identity.
+    void open(Memory* m);
     void close();
 
     // Reads up to `n` bytes into `dst`; gives how many it read.
@@ -46,6 +59,7 @@ private:
     bool fill();
 
     std::intptr_t handle_ = -1;
+    Memory* memory_ = nullptr;
     int err_ = 0;
     FileId id_;
     std::int64_t size_ = 0;
@@ -104,6 +118,8 @@ public:
     // The console streams; `text` stores line feeds as the host's line end.
     // A terminal is sent each text at once but for commit()'s.
     void attach(std::intptr_t handle, bool text, bool terminal);
+    // Writes into `m` instead of a file.
+    void attach(Memory* m, bool text);
     // `other` is flushed before anything is put in this stream, so that
     // what both show comes in the order it was written.
     void tie(OutFile* other) { tied_ = other; }
@@ -115,8 +131,10 @@ private:
     void put(const char* s, std::size_t n);
     void put_shown(const char* s);
     void flush_now_and_then();
+    void send(const char* s, std::size_t n);
 
     std::intptr_t handle_ = -1;
+    Memory* memory_ = nullptr;
     OutFile* tied_ = nullptr;
     bool text_ = true;
     bool terminal_ = false;
