@@ -1,13 +1,12 @@
 #include "convert/reader.h"
 #include "convert/state.h"
 #include "examples/encoder.h"
-#include "tempdir.h"
-
-#include <fcntl.h>
-#include <unistd.h>
+#include "memory_run.h"
+#include "plain_body.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -20,28 +19,13 @@ struct Result {
 const std::array<std::string, 5> kCredits = {"Written by A. Writer", "", "Line three", "", "Last line"};
 
 // Runs the reader over `db` as the driver does, capturing the console.
-// `lost` bytes of the file went missing after it was found.
-Result convert(const std::string& db, std::int64_t lost = 0) {
-    TempDir tmp;
-    EXPECT_TRUE(dos::add_drive('C', tmp.path(), ""));
-    tmp.write("IN.NG", db);
-    int out = ::open((tmp / "out").c_str(), O_WRONLY | O_CREAT, 0600);
-    int err = ::open((tmp / "err").c_str(), O_WRONLY | O_CREAT, 0600);
-    dos::std_output.attach(out, false, false);
-    dos::std_error.attach(err, false, false);
-
-    DTA.size = static_cast<std::int64_t>(db.size()) + lost;
-    EXPECT_EQ(fp.open("C:\\IN.NG"), dos::InFile::OPENED);
-    EXPECT_EQ(ot.create("C:\\IN.TXT", fp.id()), dos::OutFile::CREATED);
-    NGHeader();
-    NGBody();
-    fp.close();
-    EXPECT_TRUE(ot.close());
-    EXPECT_TRUE(dos::std_output.flush());
-    EXPECT_TRUE(dos::std_error.flush());
-    ::close(out);
-    ::close(err);
-    return {tmp.read("out"), tmp.read("err"), tmp.read("IN.TXT"), DTA.size};
+// `lost` bytes of the file went missing after it was found; each read
+// takes at most `most` bytes.
+Result convert(const std::string& db, std::int64_t lost = 0, std::size_t most = SIZE_MAX) {
+    static MemoryRun run;
+    run.convert(db, lost, most);
+    EXPECT_TRUE(run.written());
+    return {std::string(run.out()), std::string(run.err()), std::string(run.listing()), run.left()};
 }
 
 const std::string kClear = std::string(21, ' ') + "\r";
@@ -106,8 +90,24 @@ TEST(Reader, AOneByteFileGivesNothing) {
     EXPECT_EQ(r.err, kClear);
 }
 
+// The body's tests run with every scan this build and processor have.
+class Body : public ::testing::TestWithParam<Scanner> {
+protected:
+    void SetUp() override {
+        if (!use_scanner(GetParam())) GTEST_SKIP() << "not on this processor";
+    }
+    void TearDown() override {
+        if (!use_scanner(Scanner::AVX2) && !use_scanner(Scanner::SSE2)) use_scanner(Scanner::WORD);
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(EveryScan, Body, ::testing::Values(Scanner::WORD, Scanner::SSE2, Scanner::AVX2),
+                         [](const ::testing::TestParamInfo<Scanner>& i) {
+                             return i.param == Scanner::WORD ? "Word" : i.param == Scanner::SSE2 ? "Sse2" : "Avx2";
+                         });
+
 // Body bytes after a full header, and the listing lines they give.
-TEST(Reader, DecodesTheBody) {
+TEST_P(Body, DecodesTheBody) {
     const struct {
         const char* what;
         std::string body;
@@ -139,35 +139,65 @@ TEST(Reader, DecodesTheBody) {
     }
 }
 
-// Every code beside the bytes next to its value, at every place in a word:
-// a scan that reads several bytes at once must still see each one alone.
-TEST(Reader, DecodesEveryCodeWhereverItFallsInAWord) {
-    const int neighbours[] = {0x20, 0x21, 0x3A, 0xE4, 0xE6, 0xFF, 0x7F, 0x80, 0x1B, 0x19};
-    const std::string codes[] = {bytes({0x00}), bytes({0x1A}), bytes({0xE5, 0x3A}), bytes({0x05}), bytes({0x13})};
+// Every code beside the bytes next to its value, at every place in two
+// blocks and the bytes after them: a scan that reads many bytes at once
+// must still see each one alone.  Held to the plain reading, count and
+// progress too.
+TEST_P(Body, DecodesEveryCodeWhereverItFalls) {
+    const int neighbours[] = {0x20, 0x3A, 0xE4, 0xE6, 0xFF, 0x7F, 0x80, 0x1B, 0x19};
+    const std::string codes[] = {bytes({0x00}), bytes({0x1A}), bytes({0xE5, 0x3A}), bytes({0x05}),
+                                 bytes({0x13}), bytes({0xE5, 0xE5}), bytes({0xE5, 0x00}), bytes({0xE5, 0x1A})};
     std::string body;
     for (int n : neighbours)
         for (const std::string& code : codes)
-            for (int at = 0; at < 17; ++at)
+            for (int at = 0; at < 140; at += at < 10 || at > 120 || at % 8 == 7 || at % 8 == 0 ? 1 : 3)
                 body += std::string(static_cast<std::size_t>(at), '\x5B') + static_cast<char>(n) + code +
                         static_cast<char>(n) + std::string(9, '\x58') + '\x1A';
-
-    std::string want, line;
-    for (std::size_t i = 0; i < body.size(); ++i) {
-        unsigned c = Table[static_cast<unsigned char>(body[i])];
-        if (c == LINE_END) {
-            want += line + "\r\n";
-            line.clear();
-        } else if (c == SPACE_RUN) {
-            line.append(static_cast<unsigned char>(body[++i]) ^ 0x1Au, ' ');
-        } else if (c >= 32) {
-            line += static_cast<char>(c);
-        }
-    }
+    const PlainBody want = plain_body(body, static_cast<std::int64_t>(body.size()));
     Result r = convert("--" + body);
-    EXPECT_TRUE(r.listing == want) << "the listing differs from a byte-by-byte reading";
+    EXPECT_TRUE(r.listing == want.listing) << "the listing differs from the plain reading";
+    EXPECT_TRUE(r.err == want.progress) << "the progress differs from the plain reading";
+    EXPECT_EQ(r.left, want.left);
 }
 
-TEST(Reader, EncodedTextComesBackWhole) {
+// Reads that end anywhere, a space run's code last among them or not, give
+// what one read of the whole file gives.
+TEST_P(Body, DecodesTheSameWhereverAReadEnds) {
+    std::string body;
+    for (int i = 0; i < 40; ++i)
+        body += std::string(static_cast<std::size_t>(i * 7 % 61), '\x5B') + bytes({0xE5, 0x3A + i, 0x1A}) +
+                std::string(static_cast<std::size_t>(i * 13 % 150), '\x58') + bytes({0xE5}) + '\x00';
+    const PlainBody want = plain_body(body, static_cast<std::int64_t>(body.size()));
+    for (std::size_t most : {1, 2, 3, 63, 64, 65, 127, 128, 129, 130, 131, 200, 257, 1000, 4099}) {
+        Result r = convert("--" + body, 0, most);
+        EXPECT_TRUE(r.listing == want.listing) << "reads of " << most;
+        EXPECT_TRUE(r.err == want.progress) << "reads of " << most;
+    }
+}
+
+// The progress count keeps its text across every power of ten and 10^8,
+// where the digits kept from line to line carry into the head.
+TEST_P(Body, ShowsEachCountAsPrintfWould) {
+    std::string body;
+    for (int i = 0; i < 300; ++i) body += std::string(static_cast<std::size_t>(i % 37), '\x5B') + '\x1A';
+    for (std::int64_t start : {std::int64_t{9}, std::int64_t{1000}, std::int64_t{100000000} + 250,
+                               std::int64_t{1000000000}, std::int64_t{123456789012345}}) {
+        std::int64_t lost = start - static_cast<std::int64_t>(body.size());
+        Result r = convert("--" + body, lost);
+        std::string want;
+        std::int64_t count = start;
+        for (int i = 0; i < 300 && count > 0; ++i) {
+            count -= i % 37 + 1;
+            if (count < 0) break;
+            char text[32];
+            std::snprintf(text, sizeof text, "%lld \r", static_cast<long long>(count));
+            want += text;
+        }
+        EXPECT_EQ(r.err, want + kClear) << start;
+    }
+}
+
+TEST_P(Body, EncodedTextComesBackWhole) {
     std::string text = "\xC9\xCD\xCD\xBB\n    indented   line\n\n" + std::string(600, ' ') + "far\nend\n";
     std::string want;
     for (char c : text) want += c == '\n' ? std::string("\r\n") : std::string(1, c);
@@ -175,14 +205,14 @@ TEST(Reader, EncodedTextComesBackWhole) {
     EXPECT_EQ(r.listing, want);
 }
 
-TEST(Reader, WritesALongLineWhole) {
+TEST_P(Body, WritesALongLineWhole) {
     std::string line;
     for (int i = 0; line.size() < 3 * OUTPUT_SIZE + 17; ++i) line += "word" + std::to_string(i) + "     ";
     Result r = convert("--" + ng::body(line + "\n" + line));
     EXPECT_EQ(r.listing, line + "\r\n" + line + "\r\n");
 }
 
-TEST(Reader, StopsWhereAShrunkenFileEndsAndKeepsWhatItDecoded) {
+TEST_P(Body, StopsWhereAShrunkenFileEndsAndKeepsWhatItDecoded) {
     Result r = convert("--" + ng::body("whole\npart"), 500);
     EXPECT_EQ(r.listing, "whole\r\npart\r\n");
     EXPECT_EQ(r.err, "504 \r" + kClear);
@@ -192,7 +222,7 @@ TEST(Reader, StopsWhereAShrunkenFileEndsAndKeepsWhatItDecoded) {
     EXPECT_LE(whole.left, 0);
 }
 
-TEST(Reader, EndsALastLineThatFilledTheBufferExactly) {
+TEST_P(Body, EndsALastLineThatFilledTheBufferExactly) {
     for (std::size_t n : {OUTPUT_SIZE, 2 * OUTPUT_SIZE}) {
         std::string line(n, 'x');
         Result r = convert("--" + ng::body(line));
