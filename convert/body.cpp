@@ -102,7 +102,7 @@ void NGBody() {
             int b = fp.getc();
             DTA.size -= 1;
             if (b >= 0) {
-                std::memset(c.p, ' ', static_cast<unsigned>(b) ^ 0x1Au);
+                scan_blanks(c.p, static_cast<unsigned>(b) ^ 0x1Au);
                 c.p += static_cast<unsigned>(b) ^ 0x1Au;
             }
         }

@@ -1,7 +1,8 @@
 // The body scan's view of memory, for each width it is built for: a block
-// of BLOCK body bytes classified into a bit mask, and bytes copied with
-// their translation.  Bit i of a mask stands for the block's byte i, in
-// memory order, on any host.
+// of BLOCK body bytes classified into bit masks (its non-characters, and
+// among them its space-run codes), and bytes copied with their
+// translation.  Bit i of a mask stands for the block's byte i, in memory
+// order, on any host.
 //
 //   Word   eight bytes in a 64-bit integer: any host, either byte order
 //   Sse2   four 16-byte vectors (x86-64's baseline)
@@ -26,19 +27,21 @@ constexpr std::uint64_t LOW7 = ONES * 0x7F;
 constexpr std::uint64_t HIGH = ONES * 0x80;
 
 // Table sends every byte from 32 up but the space-run code 0xE5 to itself
-// XOR 0x1A, a character; every other byte to a value below 32.  This gives
-// the top bit of each byte of w that is below 32 or 0xE5.  No sum carries
-// from one byte into the next, so every byte's bit is exact, whichever end
-// of the word is first.
-inline std::uint64_t word_flags(std::uint64_t w) {
+// XOR 0x1A, a character; every other byte to a value below 32.  These give
+// the top bit of each byte of w that is below 32, and of each that is 0xE5.
+// No sum carries from one byte into the next, so every byte's bit is
+// exact, whichever end of the word is first.
+inline std::uint64_t word_below32(std::uint64_t w) {
     // (b & 0x7F) + 0x60 reaches 0x80 exactly when b & 0x7F is 32 or more.
-    std::uint64_t below32 = ~(((w & LOW7) + ONES * 0x60) | w) & HIGH;
-    // x's byte is zero exactly when b is 0xE5: then neither x nor
-    // (x & 0x7F) + 0x7F has its top bit.
-    std::uint64_t x = w ^ ONES * 0xE5;
-    std::uint64_t run = ~(((x & LOW7) + LOW7) | x) & HIGH;
-    return below32 | run;
+    return ~(((w & LOW7) + ONES * 0x60) | w) & HIGH;
 }
+// The top bit of each byte of w that is zero: then neither the byte nor
+// (b & 0x7F) + 0x7F has its top bit.
+inline std::uint64_t word_zeros(std::uint64_t w) {
+    return ~(((w & LOW7) + LOW7) | w) & HIGH;
+}
+inline std::uint64_t word_runs(std::uint64_t w) { return word_zeros(w ^ ONES * 0xE5); }
+inline std::uint64_t word_ends(std::uint64_t w) { return word_zeros(w) | word_zeros(w ^ ONES * 0x1A); }
 
 // The eight top bits of `flags` gathered into bits 0..7, the first byte in
 // memory in bit 0.  Each partial product lands on a bit of its own, so
@@ -54,13 +57,20 @@ struct Word {
     static constexpr unsigned BLOCK = 8;
     static constexpr unsigned BLANKS = 16;   // blanks() stores this many
 
-    static std::uint64_t classify(const unsigned char* s) {
+    // The block's non-characters; *runs gets its space-run codes and
+    // *ends its line-end codes.
+    static std::uint64_t classify(const unsigned char* s, std::uint64_t* runs, std::uint64_t* ends) {
         std::uint64_t w;
         std::memcpy(&w, s, 8);
+        std::uint64_t below32 = word_below32(w), run = word_runs(w), end = word_ends(w);
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-        return gather_big(word_flags(w));
+        *runs = gather_big(run);
+        *ends = gather_big(end);
+        return gather_big(below32 | run);
 #else
-        return gather_little(word_flags(w));
+        *runs = gather_little(run);
+        *ends = gather_little(end);
+        return gather_little(below32 | run);
 #endif
     }
     static void translate(char* d, const unsigned char* s) {
@@ -70,7 +80,9 @@ struct Word {
         std::memcpy(d, &w, 8);
     }
     static void blanks(char* d) {
-        std::memcpy(d, "                ", 16);
+        std::uint64_t b = ONES * ' ';
+        std::memcpy(d, &b, 8);
+        std::memcpy(d + 8, &b, 8);
     }
 };
 
@@ -84,22 +96,25 @@ inline v16 load16(const unsigned char* s) {
     return v;
 }
 
-// 0xFF for each byte below 32 or 0xE5, else 0.
-inline v16 non_characters(v16 v) {
-    return (v16)((v & 0xE0) == 0) | (v16)(v == 0xE5);
+inline std::uint64_t bits16(v16 flags) {
+    return static_cast<unsigned>(_mm_movemask_epi8((__m128i)flags));
 }
 
 struct Sse2 {
     static constexpr unsigned BLOCK = 64;
     static constexpr unsigned BLANKS = 32;
 
-    static std::uint64_t classify(const unsigned char* s) {
-        std::uint64_t m = 0;
+    static std::uint64_t classify(const unsigned char* s, std::uint64_t* runs, std::uint64_t* ends) {
+        std::uint64_t below32 = 0, run = 0, end = 0;
         for (unsigned k = 0; k < 4; ++k) {
-            auto bits = static_cast<unsigned>(_mm_movemask_epi8((__m128i)non_characters(load16(s + 16 * k))));
-            m |= static_cast<std::uint64_t>(bits) << (16 * k);
+            v16 v = load16(s + 16 * k);
+            below32 |= bits16((v16)((v & 0xE0) == 0)) << (16 * k);
+            run |= bits16((v16)(v == 0xE5)) << (16 * k);
+            end |= bits16((v16)(v == 0) | (v16)(v == 0x1A)) << (16 * k);
         }
-        return m;
+        *runs = run;
+        *ends = end;
+        return below32 | run;
     }
     static void translate(char* d, const unsigned char* s) {
         for (unsigned k = 0; k < 4; ++k) {
@@ -108,7 +123,9 @@ struct Sse2 {
         }
     }
     static void blanks(char* d) {
-        std::memcpy(d, "                                ", 32);
+        v16 b = v16{} + ' ';
+        std::memcpy(d, &b, 16);
+        std::memcpy(d + 16, &b, 16);
     }
 };
 
@@ -124,18 +141,20 @@ inline v32 load32(const unsigned char* s) {
     return v;
 }
 
-inline v32 non_characters(v32 v) {
-    return (v32)((v & 0xE0) == 0) | (v32)(v == 0xE5);
+inline std::uint64_t bits32(v32 flags) {
+    return static_cast<unsigned>(_mm256_movemask_epi8((__m256i)flags));
 }
 
 struct Avx2 {
     static constexpr unsigned BLOCK = 64;
     static constexpr unsigned BLANKS = 32;
 
-    static std::uint64_t classify(const unsigned char* s) {
-        auto lo = static_cast<unsigned>(_mm256_movemask_epi8((__m256i)non_characters(load32(s))));
-        auto hi = static_cast<unsigned>(_mm256_movemask_epi8((__m256i)non_characters(load32(s + 32))));
-        return lo | static_cast<std::uint64_t>(hi) << 32;
+    static std::uint64_t classify(const unsigned char* s, std::uint64_t* runs, std::uint64_t* ends) {
+        v32 a = load32(s), b = load32(s + 32);
+        std::uint64_t below32 = bits32((v32)((a & 0xE0) == 0)) | bits32((v32)((b & 0xE0) == 0)) << 32;
+        *runs = bits32((v32)(a == 0xE5)) | bits32((v32)(b == 0xE5)) << 32;
+        *ends = bits32((v32)(a == 0) | (v32)(a == 0x1A)) | bits32((v32)(b == 0) | (v32)(b == 0x1A)) << 32;
+        return below32 | *runs;
     }
     static void translate(char* d, const unsigned char* s) {
         v32 a = load32(s) ^ 0x1A, b = load32(s + 32) ^ 0x1A;

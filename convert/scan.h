@@ -35,9 +35,9 @@ struct Scan {
 // Room that one step of either scan may need: a step decodes at most 64
 // bytes (or a block) and each pair of them gives at most 255 blanks; the
 // stores go up to 64 bytes past the end.  Each line end gives at most 24
-// bytes of progress text, and up to 128 may be waiting to be shown.
+// bytes of progress text.
 constexpr std::size_t LISTING_ROOM = 32 * 255 + 512;
-constexpr std::size_t PROGRESS_ROOM = 2 * 64 * 24 + 64;
+constexpr std::size_t PROGRESS_ROOM = 64 * 24 + 64;
 
 // The scans over whole blocks that this build holds: the word scan always,
 // the others null where the host or the compiler lacks them.
@@ -47,6 +47,13 @@ extern const ScanBlocks scan_sse2_blocks;
 extern const ScanBlocks scan_avx2_blocks;
 
 namespace {
+
+// n blanks at p, eight at a time: up to seven more are stored, which the
+// rooms allow and later bytes overwrite.
+inline void scan_blanks(char* p, unsigned n) {
+    const std::uint64_t blanks = lanes::ONES * ' ';
+    for (unsigned k = 0; k < n; k += 8) std::memcpy(p + k, &blanks, 8);
+}
 
 // After a line end at q: the text is ended and the count shown.
 inline void scan_line_end(Scan& c, char* p, const unsigned char* q) {
@@ -58,88 +65,85 @@ inline void scan_line_end(Scan& c, char* p, const unsigned char* q) {
 // Decodes up to 64 bytes one at a time.  False when a space run's count
 // lies past the buffered bytes, with q after its code.
 inline bool scan_bytes(Scan& c) {
-    const unsigned char* const lim = c.q + (c.stop - c.q < 64 ? c.stop - c.q : 64);
-    while (c.q < lim) {
-        unsigned v = Table[*c.q++];
+    const unsigned char* q = c.q;
+    char* p = c.p;
+    const unsigned char* const lim = q + (c.stop - q < 64 ? c.stop - q : 64);
+    bool whole = true;
+    while (q < lim) {
+        unsigned v = Table[*q++];
         if (v >= 32) {
-            *c.p++ = static_cast<char>(v);
+            *p++ = static_cast<char>(v);
         } else if (v == LINE_END) {
-            std::memcpy(c.p, "\r\n", 2);   // what text mode stores for "\n"
-            c.p += 2;
-            scan_line_end(c, c.p, c.q);
+            std::memcpy(p, "\r\n", 2);   // what text mode stores for "\n"
+            p += 2;
+            scan_line_end(c, p, q);
         } else if (v == SPACE_RUN) {
             // The count is the next byte as stored, XOR 0x1A; it is taken
             // even past the size.
-            if (c.q == c.have) return false;
-            unsigned n = *c.q++ ^ 0x1Au;
-            std::memset(c.p, ' ', n);
-            c.p += n;
+            if (q == c.have) {
+                whole = false;
+                break;
+            }
+            unsigned n = *q++ ^ 0x1Au;
+            scan_blanks(p, n);
+            p += n;
         }
     }
-    return true;
+    c.q = q;
+    c.p = p;
+    return whole;
 }
 
 // Decodes whole blocks while a block, the block after it and the rooms
-// allow.  Each block is classified into a mask of its non-characters and
+// allow.  Each block is classified into masks of its non-characters and
 // stored translated; then each non-character in turn, whatever its kind,
 // is given the same stores -- blanks, and a line end or two more blanks
-// over them -- and the kind decides only how many of them count, where
-// the rest of the block is stored again, and whether a count to show is
-// kept.  The kept counts are shown together, every few blocks.
+// over them -- and the kind decides only how many of them count and where
+// the rest of the block is stored again.  A line end's count is shown.
 // What a line end stores, and two of a run's blanks.
 constexpr char TWO_BYTES[2][2] = {{' ', ' '}, {'\r', '\n'}};
 
 template <class L>
 void scan_blocks(Scan& scan) {
     constexpr unsigned B = L::BLOCK;
-    static_assert(B <= 64 && 2 * 64 * 24 + 64 <= PROGRESS_ROOM, "a batch of counts fits the room");
+    static_assert(B <= 64 && B * 24 + 64 <= PROGRESS_ROOM, "a block's counts fit the room");
     Scan c = scan;   // a copy that no store to the listing can touch
     const unsigned char* q = c.q;
     char* p = c.p;
-    char* line = c.line;
-    std::int64_t shown[128];   // counts to show; fewer than 64 between blocks
-    unsigned kept = 0;
-    auto show = [&] {
-        for (unsigned k = 0; k < kept; ++k) {
-            countdown_to(c.count, shown[k]);
-            c.e += countdown_text(c.count, c.e);
-        }
-        kept = 0;
-    };
     while (c.stop - q >= static_cast<std::ptrdiff_t>(B) && c.have - q > static_cast<std::ptrdiff_t>(2 * B) &&
            c.p_end - p >= static_cast<std::ptrdiff_t>(LISTING_ROOM) &&
            c.e_end - c.e >= static_cast<std::ptrdiff_t>(PROGRESS_ROOM)) {
-        std::uint64_t mask = L::classify(q);
+        std::uint64_t runs, ends;
+        std::uint64_t mask = L::classify(q, &runs, &ends);
         L::translate(p, q);
         const std::int64_t left = c.base - (q - c.s);   // the count at the block's start
         std::size_t at = 0;   // the block's bytes before this are done
         while (mask) {
             std::size_t i = static_cast<std::size_t>(__builtin_ctzll(mask));
             p += i - at;
-            unsigned v = Table[q[i]];
-            bool end = v == LINE_END, run = v == SPACE_RUN;
+            // The kind comes from the masks, not from the byte: the next
+            // non-character's place waits on it.
+            bool run = runs >> i & 1, end = ends >> i & 1;
             unsigned n = (q[i + 1] ^ 0x1Au) & (0u - run);
             L::blanks(p);
             std::memcpy(p, TWO_BYTES[end], 2);
-            if (n > L::BLANKS)
-                for (unsigned k = L::BLANKS; k < n; k += L::BLANKS) L::blanks(p + k);
+            for (unsigned k = L::BLANKS; k < n; k += L::BLANKS) L::blanks(p + k);
             p += n | static_cast<unsigned>(end) << 1;   // n is 0 but for a run
             at = i + 1 + run;
             mask &= ~(static_cast<std::uint64_t>(1 + 2 * run) << i);   // a run's count is no code
-            shown[kept] = left - static_cast<std::int64_t>(at);
-            kept += end;
-            line = end ? p : line;
+            if (end) {
+                c.line = p;
+                countdown_to(c.count, left - static_cast<std::int64_t>(at));
+                c.e += countdown_text(c.count, c.e);
+            }
             L::translate(p, q + at);
         }
         std::size_t rest = B - (at < B ? at : B);
         p += rest;
         q += at + rest;
-        if (kept >= 64) show();
     }
-    show();
     c.q = q;
     c.p = p;
-    c.line = line;
     scan = c;
 }
 
