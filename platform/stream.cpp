@@ -44,8 +44,9 @@ bool InFile::fill() {
     if ((handle_ == -1 && !memory_) || err_) return false;
     long n;
     if (memory_) {
-        n = static_cast<long>(std::min({sizeof buf_, memory_->most, memory_->size - memory_->at}));
-        std::memcpy(buf_, memory_->data + memory_->at, static_cast<std::size_t>(n));
+        std::size_t k = std::min(memory_->size - memory_->at, memory_->most);
+        n = static_cast<long>(std::min(k, sizeof buf_));
+        if (n) std::memcpy(buf_, memory_->data + memory_->at, static_cast<std::size_t>(n));
         memory_->at += static_cast<std::size_t>(n);
     } else {
         n = host::read(handle_, buf_, sizeof buf_, &err_);

@@ -131,4 +131,32 @@ TEST_F(Streams, NeverWritesThroughASymbolicLink) {
     EXPECT_FALSE(tmp.exists("nowhere"));
 }
 
+TEST_F(Streams, ReadsAndWritesMemoryInPlaceOfFiles) {
+    char source[] = "abcdefghij";
+    dos::Memory m{source, 10, 0, 4};   // reads of at most 4 bytes
+    in.open(&m);
+    EXPECT_EQ(in.size(), 10);
+    EXPECT_FALSE(in.id().known);
+    std::size_t avail;
+    in.window(&avail);
+    EXPECT_EQ(avail, 4u);
+    char all[16] = {};
+    EXPECT_EQ(in.read(all, sizeof all), 10u);
+    EXPECT_STREQ(all, "abcdefghij");
+    EXPECT_EQ(in.getc(), -1);
+    in.close();
+
+    // Text mode as in a file, and a write past the room fails as on a full disk.
+    char room[8];
+    dos::Memory sink{room, sizeof room};
+    out.attach(&sink, true);
+    out.puts("ab\ncd");
+    EXPECT_TRUE(out.flush());
+    EXPECT_EQ(std::string(room, sink.at), "ab\r\ncd");
+    out.puts("xyz");
+    EXPECT_FALSE(out.close());
+    EXPECT_EQ(out.error(), ENOSPC);
+    EXPECT_EQ(sink.at, 6u);
+}
+
 }  // namespace
