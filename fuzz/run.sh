@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang and runs each for SECONDS (default 60),
-# both at once, from the committed seeds.  A finding is left as crash-* in
+# all at once, from the committed seeds.  A finding is left as crash-* in
 # the working directory and fails the run.
 #   fuzz/run.sh [SECONDS]
 set -euo pipefail
@@ -12,17 +12,17 @@ cmake --build build-fuzz --parallel 4 > /dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 pids=()
-for target in reader path; do
+for target in reader path decode; do
   mkdir -p "$work/$target"
   ./build-fuzz/fuzz/${target}_fuzz -max_total_time="$seconds" -max_len=8192 -print_final_stats=1 \
       "$work/$target" fuzz/corpus/$target > "$work/$target.log" 2>&1 &
   pids+=($!)
 done
 status=0
-for i in 0 1; do wait "${pids[$i]}" || status=1; done
-for target in reader path; do
+for i in "${!pids[@]}"; do wait "${pids[$i]}" || status=1; done
+for target in reader path decode; do
   runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$work/$target.log" | grep -o '[0-9]*$' || echo '?')
-  echo "fuzz $target: $runs executions in ${seconds}s"
+  echo "fuzz $target: $runs executions in ${seconds}s ($((${runs/\?/0} / seconds)) a second)"
   if grep -q -E 'ERROR|invariant broken' "$work/$target.log"; then
     grep -E -A 20 'ERROR|invariant broken' "$work/$target.log" | head -40
     status=1

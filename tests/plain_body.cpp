@@ -5,6 +5,14 @@
 
 PlainBody plain_body(std::string_view file, std::int64_t count) {
     PlainBody r;
+    plain_body(file, count, &r);
+    return r;
+}
+
+void plain_body(std::string_view file, std::int64_t count, PlainBody* out) {
+    PlainBody& r = *out;
+    r.listing.clear();
+    r.progress.clear();
     std::size_t at = 0;
     auto read = [&]() -> int { return at < file.size() ? static_cast<unsigned char>(file[at++]) : -1; };
     bool open_line = false;   // something went into the line since its start
@@ -16,7 +24,15 @@ PlainBody plain_body(std::string_view file, std::int64_t count) {
         if (c == LINE_END) {
             r.listing += "\r\n";
             open_line = false;
-            r.progress += std::to_string(count) + " \r";
+            // "%ld \r"; the count is not negative here.
+            char text[24];
+            char* d = text + sizeof text;
+            *--d = '\r';
+            *--d = ' ';
+            std::uint64_t u = static_cast<std::uint64_t>(count);
+            do *--d = static_cast<char>('0' + u % 10);
+            while (u /= 10);
+            r.progress.append(d, static_cast<std::size_t>(text + sizeof text - d));
         } else if (c == SPACE_RUN) {
             int n = read();
             --count;
@@ -30,7 +46,7 @@ PlainBody plain_body(std::string_view file, std::int64_t count) {
         }
     }
     if (open_line) r.listing += "\r\n";   // text after the last line end
-    r.progress += std::string(21, ' ') + "\r";
+    r.progress.append(21, ' ');
+    r.progress += '\r';
     r.left = count;
-    return r;
 }

@@ -14,5 +14,6 @@ struct PlainBody {
 };
 
 // `file` holds the file's bytes from the body's first on; `count` is the
-// remaining count when the body starts.
+// remaining count when the body starts.  The second form reuses *r's room.
 PlainBody plain_body(std::string_view file, std::int64_t count);
+void plain_body(std::string_view file, std::int64_t count, PlainBody* r);

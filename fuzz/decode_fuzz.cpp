@@ -1,0 +1,54 @@
+// Fuzzes the body's scans against the plain byte-at-a-time reading: any
+// bytes as a body, decoded by every scan that this build and processor
+// have, with the reads ending where the input chooses and the count off
+// the file's size by a little.  Listing, progress and the count at the end
+// must be the plain reading's, byte for byte.
+//
+// The input's first two bytes choose the reads' length and the count's
+// offset; the rest is the body.
+#include "convert/reader.h"
+#include "tests/memory_run.h"
+#include "tests/plain_body.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+void fail(const char* scan, const char* why) {
+    std::fprintf(stderr, "invariant broken: %s scan: %s differs from the plain reading\n", scan, why);
+    std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 2) return 0;
+    // Half of the inputs are read in whole buffers, the rest in reads of 1
+    // to 255 bytes: blocks of 64 need 129 bytes at hand, so both sides of
+    // that edge come up.  The count is off the size by -16 to 15 now and
+    // then.
+    std::size_t most = data[0] < 0x80 ? SIZE_MAX : 1u + (data[0] & 0x7Fu) + (data[1] & 1 ? 127u : 0u);
+    std::int64_t lost = data[1] & 0x80 ? ((data[1] >> 1) & 0x1F) - 16 : 0;
+    std::string db = "--" + std::string(reinterpret_cast<const char*>(data + 2), size - 2);
+    static PlainBody want;
+    plain_body(std::string_view(db).substr(2), static_cast<std::int64_t>(db.size()) + lost - 2, &want);
+
+    static MemoryRun run;
+    const struct {
+        Scanner scanner;
+        const char* name;
+    } scans[] = {{Scanner::WORD, "word"}, {Scanner::SSE2, "SSE2"}, {Scanner::AVX2, "AVX2"}};
+    for (const auto& s : scans) {
+        if (!use_scanner(s.scanner)) continue;
+        run.convert(db, lost, most);
+        if (!run.written()) fail(s.name, "a write failed");
+        if (run.listing() != want.listing) fail(s.name, "the listing");
+        if (run.err() != want.progress) fail(s.name, "the progress");
+        if (run.left() != want.left) fail(s.name, "the count left");
+        if (!run.out().empty()) fail(s.name, "the report");
+    }
+    return 0;
+}
