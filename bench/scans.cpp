@@ -1,0 +1,54 @@
+// Times the body stage alone, in memory, with each scan this build and
+// processor have: a database from mkdb (FILE), converted ROUNDS times, the
+// best time for each scan in nanoseconds a byte.
+//   scans FILE [ROUNDS]
+#include "convert/reader.h"
+#include "convert/state.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: scans FILE [ROUNDS]\n");
+        return 2;
+    }
+    std::ifstream f(argv[1], std::ios::binary);
+    std::vector<char> db((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    if (db.empty()) return 1;
+    const int rounds = argc > 2 ? std::atoi(argv[2]) : 9;
+    std::vector<char> listing(db.size() * 2 + (1 << 20)), err(db.size() + (1 << 20)), out(1 << 16);
+    const struct {
+        Scanner scanner;
+        const char* name;
+    } scans[] = {{Scanner::WORD, "word"}, {Scanner::SSE2, "SSE2"}, {Scanner::AVX2, "AVX2"}};
+    double best[3] = {1e30, 1e30, 1e30};
+    for (int r = 0; r < rounds; ++r) {
+        for (int k = 0; k < 3; ++k) {
+            if (!use_scanner(scans[k].scanner)) continue;
+            dos::Memory in{db.data(), db.size()}, o{out.data(), out.size()}, e{err.data(), err.size()},
+                l{listing.data(), listing.size()};
+            dos::std_output.attach(&o, false);
+            dos::std_error.attach(&e, false);
+            auto t = std::chrono::steady_clock::now();
+            DTA.size = static_cast<std::int64_t>(db.size());
+            fp.open(&in);
+            ot.attach(&l, true);
+            NGHeader();
+            NGBody();
+            fp.close();
+            bool ok = ot.close() && dos::std_error.close() && dos::std_output.close();
+            double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+            if (!ok) return 1;
+            if (s < best[k]) best[k] = s;
+        }
+    }
+    for (int k = 0; k < 3; ++k)
+        if (best[k] < 1e30) std::printf("%-5s %.3f ns a byte\n", scans[k].name, best[k] * 1e9 / static_cast<double>(db.size()));
+    return 0;
+}
