@@ -2,6 +2,7 @@
 // (which must leave every drive as it was), strmfe, _splitpath and the
 // wildcard matcher.
 #include "pathlib/pathlib.h"
+#include "platform/imitation/search.h"
 #include "tests/drive_state.h"
 
 #include <stdlib.h>

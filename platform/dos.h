@@ -69,11 +69,6 @@ void _splitpath(const char* path, char* drive, char* dir, char* fname, char* ext
 // Turns a to z into A to Z, in place.
 char* strupr(char* text);
 
-// Whether `name` (any case) matches the wildcard `mask`: * is any run of
-// characters, ? any one; a mask ending in ".*" also matches a name
-// without the dot, so *.* matches every name.
-bool wild_match(const char* mask, const char* name);
-
 // For tests: maps drive `letter` onto the host directory `root`, with the
 // host directory `cwd` (relative to `root`, "" for the root) as its current
 // directory.  False when either is not a directory.  Hosts whose drives are

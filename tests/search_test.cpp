@@ -1,4 +1,4 @@
-#include "platform/dos.h"
+#include "platform/imitation/search.h"
 #include "tempdir.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "../ascii.h"
-#include "../search.h"
+#include "../imitation/search.h"
 #include "drives.h"
 #include "names.h"
 
