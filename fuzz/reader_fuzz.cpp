@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!tmpl) fail("mkdtemp");
         dir = tmpl;
         std::atexit([] { std::filesystem::remove_all(dir); });
-        if (!dos::add_drive('C', dir, "")) fail("drive");
+        if (!dos::add_drive('C', dir.c_str(), "")) fail("drive");
     }
     put(dir + "/IN.NG", data, size);
     int out = ::open("/dev/null", O_WRONLY);

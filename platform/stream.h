@@ -3,19 +3,16 @@
 // the stream (error()) so that callers check once, after the fact.
 #pragma once
 
+#include "config.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 namespace dos {
 
-// Identity of an open file on its host (device and inode, or volume and
-// file index), to tell whether two paths name the same file.
-struct FileId {
-    std::uint64_t volume = 0;
-    std::uint64_t index = 0;
-    bool known = false;
-};
+// FileId, the identity of an open file that tells whether two paths name
+// the same file, is the host's (config.h), as are the buffers' sizes.
 
 class InFile {
 public:
@@ -50,7 +47,7 @@ private:
     FileId id_;
     std::int64_t size_ = 0;
     std::size_t pos_ = 0, len_ = 0;
-    unsigned char buf_[1 << 17];
+    unsigned char buf_[READ_BUFFER];
 };
 
 class OutFile {
@@ -123,7 +120,7 @@ private:
     std::uint64_t flushed_at_ = 0;
     int err_ = 0;
     std::size_t len_ = 0;
-    char buf_[1 << 17];
+    char buf_[WRITE_BUFFER];
 };
 
 // Standard output and standard error, set up by console_open(); flush

@@ -23,7 +23,7 @@ const std::array<std::string, 5> kCredits = {"Written by A. Writer", "", "Line t
 // `lost` bytes of the file went missing after it was found.
 Result convert(const std::string& db, std::int64_t lost = 0) {
     TempDir tmp;
-    EXPECT_TRUE(dos::add_drive('C', tmp.path(), ""));
+    EXPECT_TRUE(dos::add_drive('C', tmp.path().c_str(), ""));
     tmp.write("IN.NG", db);
     int out = ::open((tmp / "out").c_str(), O_WRONLY | O_CREAT, 0600);
     int err = ::open((tmp / "err").c_str(), O_WRONLY | O_CREAT, 0600);

@@ -47,7 +47,7 @@ TEST(WildMatch, StaysQuickOnManyStars) {
 
 class Search : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(dos::add_drive('C', tmp.path(), "")); }
+    void SetUp() override { ASSERT_TRUE(dos::add_drive('C', tmp.path().c_str(), "")); }
 
     std::vector<std::string> names(const char* pattern) {
         std::vector<std::string> found;

@@ -1,6 +1,7 @@
 #include "names.h"
 
 #include "../ascii.h"
+#include "../imitation/upper.h"
 
 #include <dirent.h>
 #include <sys/stat.h>

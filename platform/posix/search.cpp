@@ -1,4 +1,5 @@
 #include "../ascii.h"
+#include "../imitation/upper.h"
 #include "../imitation/search.h"
 #include "drives.h"
 #include "names.h"

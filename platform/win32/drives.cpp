@@ -1,4 +1,5 @@
 #include "../ascii.h"
+#include "../imitation/upper.h"
 #include "../dos.h"
 #include "host.h"
 
@@ -205,6 +206,6 @@ int chdir(const char* path) {
 }
 
 // The drives here are the system's own.
-bool add_drive(char, const std::string&, const std::string&) { return false; }
+bool add_drive(char, const char*, const char*) { return false; }
 
 }  // namespace dos
