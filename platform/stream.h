@@ -89,10 +89,9 @@ public:
         if (terminal_) flush_now_and_then();
     }
     void puts(const char* s);
-    // Writes through a fixed printf format.  On a terminal, control bytes
-    // in a %s text are shown as '?', so that a name or header cannot drive
-    // the terminal (formats with more than %s and %d go through vsnprintf
-    // as they are).
+    // Writes through a fixed printf format (format.h).  On a terminal,
+    // control bytes in a %s text are shown as '?', so that a name or header
+    // cannot drive the terminal.
     void print(const char* format, ...) __attribute__((format(printf, 2, 3)));
     bool flush();
 
@@ -110,7 +109,7 @@ public:
 private:
     void emit(const char* s, std::size_t n);
     void put(const char* s, std::size_t n);
-    void put_shown(const char* s);
+    void put_shown(const char* s, std::size_t n);
     void flush_now_and_then();
 
     std::intptr_t handle_ = -1;
