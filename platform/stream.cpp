@@ -63,17 +63,19 @@ std::size_t InFile::read(void* dst, std::size_t n) {
 // ---- OutFile
 
 OutFile::Create OutFile::create(const char* path, const FileId& input) {
-    handle_ = -1;
     err_ = 0;
     len_ = 0;
     text_ = true;
     terminal_ = false;
     tied_ = nullptr;
-    return host::create_output(path, input, &handle_, &err_);
+    Create made = host::create_output(path, input, &handle_, &err_);
+    open_ = made == CREATED;
+    return made;
 }
 
 void OutFile::attach(std::intptr_t handle, bool text, bool terminal) {
     handle_ = handle;
+    open_ = true;
     text_ = text;
     terminal_ = terminal;
     tied_ = nullptr;
@@ -82,7 +84,7 @@ void OutFile::attach(std::intptr_t handle, bool text, bool terminal) {
 }
 
 bool OutFile::flush() {
-    if (len_ && !err_ && handle_ != -1) {
+    if (len_ && !err_ && open_) {
         host::write(handle_, buf_, len_, &err_);
         if (terminal_) flushed_at_ = host::clock_ms();
     }
@@ -96,11 +98,11 @@ void OutFile::flush_now_and_then() {
 
 bool OutFile::close() {
     flush();
-    if (handle_ != -1) {
+    if (open_) {
         int e = host::close(handle_);
         if (e && !err_) err_ = e;
     }
-    handle_ = -1;
+    open_ = false;
     return !err_;
 }
 

@@ -112,9 +112,12 @@ private:
     void put_shown(const char* s, std::size_t n);
     void flush_now_and_then();
 
-    std::intptr_t handle_ = -1;
+    // A stream that is not open is all zeros, so that a static one, mostly
+    // buffer, takes no room in the program's file.
+    std::intptr_t handle_ = 0;
+    bool open_ = false;
     OutFile* tied_ = nullptr;
-    bool text_ = true;
+    bool text_ = false;
     bool terminal_ = false;
     std::uint64_t flushed_at_ = 0;
     int err_ = 0;
