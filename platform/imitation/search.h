@@ -31,8 +31,9 @@ constexpr unsigned NO_MORE_FILES = 18;
 unsigned split_pattern(const char* pattern, std::string* dir, const char** mask);
 
 // Whether `name` (any case) matches the wildcard `mask`: * is any run of
-// characters, ? any one; a mask ending in ".*" also matches a name
-// without the dot, so *.* matches every name.
+// characters, ? any one but a dot, or none where it meets a dot or the end
+// of the name; a name without a dot also matches a mask that ends in a dot
+// and wildcards, so *.* matches every name and *. those without a dot.
 bool wild_match(const char* mask, const char* name);
 
 // Keeps the matches in the record and gives the first as _dos_findnext does.

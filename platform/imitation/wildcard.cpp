@@ -9,8 +9,10 @@ namespace dos {
 namespace {
 
 // Glob matching of mask[0, mlen) against the whole of name: * for any run,
-// ? for any one character.  After a mismatch only the last * is widened,
-// which keeps the work to mask length times name length at worst.
+// ? for any one character but a dot; a ? that meets a dot or the end of
+// the name matches nothing there, as on DOS and Windows.  After a mismatch
+// only the last * is widened, which keeps the work to mask length times
+// name length at worst.
 bool match(const char* mask, std::size_t mlen, const char* name) {
     std::size_t m = 0, star = static_cast<std::size_t>(-1);
     const char* resume = nullptr;
@@ -18,6 +20,8 @@ bool match(const char* mask, std::size_t mlen, const char* name) {
         if (m < mlen && mask[m] == '*') {
             star = m++;
             resume = name;
+        } else if (m < mlen && mask[m] == '?' && *name == '.') {
+            ++m;
         } else if (m < mlen && (mask[m] == '?' || upcase(mask[m]) == upcase(*name))) {
             ++m;
             ++name;
@@ -28,7 +32,7 @@ bool match(const char* mask, std::size_t mlen, const char* name) {
             return false;
         }
     }
-    while (m < mlen && mask[m] == '*') ++m;
+    while (m < mlen && (mask[m] == '*' || mask[m] == '?')) ++m;
     return m == mlen;
 }
 
@@ -37,9 +41,13 @@ bool match(const char* mask, std::size_t mlen, const char* name) {
 bool wild_match(const char* mask, const char* name) {
     std::size_t mlen = std::strlen(mask);
     if (match(mask, mlen, name)) return true;
-    // As on DOS, NAME.* also matches NAME, and *.* every name.
-    return mlen >= 2 && mask[mlen - 2] == '.' && mask[mlen - 1] == '*' &&
-           !std::strchr(name, '.') && match(mask, mlen - 2, name);
+    // As on DOS, a name without a dot has an empty extension, which an
+    // extension of wildcards alone, or none, matches: NAME matches NAME.*,
+    // NAME.?? and NAME., so *.* matches every name and *. those without an
+    // extension.
+    const char* dot = std::strrchr(mask, '.');
+    if (!dot || std::strchr(name, '.') || dot[1 + std::strspn(dot + 1, "*?")] != '\0') return false;
+    return match(mask, static_cast<std::size_t>(dot - mask), name);
 }
 
 }  // namespace dos
