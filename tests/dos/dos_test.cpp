@@ -197,6 +197,7 @@ struct Case {
     std::string c_cwd, d_cwd;   // current directories, C:\WORK and D:\DATA by default
     std::string args;
     Names listings;        // listings to clear before and keep after, as DOS paths
+    bool closed = false;   // run with standard output and standard error closed
 };
 
 struct Outcome {
@@ -276,8 +277,8 @@ private:
         s += "cd D:" + or_default(c.d_cwd, "\\DATA") + "\r\n";
         for (const std::string& l : c.listings) s += "if exist " + l + " del " + l + "\r\n";
         s += or_default(c.drive, "C:") + "\r\n";
-        s += "C:\\STDERR.COM " + out + "ERR C:\\NGLIST.COM" + (c.args.empty() ? "" : " " + c.args) + " > " + out +
-             "OUT\r\n";
+        s += "C:\\STDERR.COM " + (c.closed ? "-" : out + "ERR") + " C:\\NGLIST.COM" +
+             (c.args.empty() ? "" : " " + c.args) + " > " + out + "OUT\r\n";
         // The shell makes the file whether or not the condition holds.
         s += "if errorlevel 1 echo failed > " + out + "ERL\r\n";
         s += "C:\r\ncd > " + out + "CWDC\r\nD:\r\ncd > " + out + "CWDD\r\nC:\r\n";
@@ -374,6 +375,9 @@ const std::vector<Scenario>& scenarios() {
          {"C:\\BEH\\LIB\\TOOLS.NG", "C:\\BEH\\LIB\\TOOLS.OLD"}, {}, 0, {}},
         {{"B4", "", "\\BEH", "", "MIXED\\*.NG", {"C:\\BEH\\ONE.TXT"}}, {"C:\\BEH\\MIXED\\ONE.NG"},
          {"C:\\BEH\\MIXED\\DIR.NG"}, 0, {}},
+        // . and .. are never matches.
+        {{"B12", "", "\\BEH", "", "MIXED\\*.*", {"C:\\BEH\\ONE.TXT"}}, {"C:\\BEH\\MIXED\\ONE.NG"},
+         {"C:\\BEH\\MIXED\\DIR.NG"}, 0, {}},
         {{"B5", "", "\\BEH", "", "D:\\*.*", {"C:\\BEH\\DROOT.TXT"}}, {"D:\\DROOT.NG"}, {"D:\\DATA", "D:\\LIB"}, 0, {}},
         {{"B6", "", "\\BEH", "", "DEV\\*.*", {}}, {}, {"C:\\BEH\\DEV\\PRN.NG", "C:\\BEH\\DEV\\AUX"}, 1, {}},
         {{"B7", "", "\\BEH", "", "CON", {}}, {}, {"C:\\BEH\\CON"}, 1, {}},
@@ -442,11 +446,15 @@ std::string corpus_case(const std::string& file) {
 
 // A listing written to the floppy until it is full.
 const Case kFull = {"FULL", "E:", "", "", "C:\\CORPUS\\BIG1M.NG", {"E:\\BIG1M.TXT"}};
+// A conversion with no standard output or error: the next handles DOS
+// gives out are 1 and 2, and they must not be the database and the listing.
+const Case kClosed = {"CLOSED", "", "\\BEH", "", "MIXED\\ONE.NG", {"C:\\BEH\\ONE.TXT"}, true};
 
 std::vector<Case> all_cases() {
     std::vector<Case> cases;
     for (const Scenario& r : scenarios()) cases.push_back(r.c);
     cases.push_back(kFull);
+    cases.push_back(kClosed);
     for (const auto& [name, bytes] : corpus())
         cases.push_back({corpus_case(name), "", "\\CORPUS", "", name, {"C:\\CORPUS\\" + base_name(name) + ".TXT"}});
     for (std::size_t i = 0; i < std::size(kPatterns); ++i)
@@ -525,6 +533,15 @@ TEST_F(Dos, AFullDiskIsReportedAndKeepsWhatWasWritten) {
     std::string kept = dosbox->listing(kFull.name, "E:\\BIG1M.TXT");
     EXPECT_GT(kept.size(), 300000u);
     EXPECT_TRUE(want.listing.compare(0, kept.size(), kept) == 0);
+}
+
+TEST_F(Dos, ClosedStandardStreamsTakeNoConsoleTextIntoAListing) {
+    TempDir tmp;
+    Reference want = reference(tmp, read_file(dosbox->host("C:\\BEH\\MIXED\\ONE.NG")), "C:\\BEH\\MIXED\\ONE.NG");
+    Outcome o = dosbox->outcome(kClosed.name);
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.console, "");
+    EXPECT_EQ(dosbox->listing(kClosed.name, "C:\\BEH\\ONE.TXT"), want.listing);
 }
 
 TEST_F(Dos, ConvertsEveryDatabaseByteForByteAsTheLinuxBuild) {

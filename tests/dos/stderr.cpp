@@ -1,5 +1,6 @@
 // STDERR.COM, for the tests of NGLIST.COM: the DOS shell cannot redirect
-// standard error, so this runs a program with its handle 2 on a file.
+// standard error, so this runs a program with its handle 2 on a file, or
+// with FILE "-" with its standard output and standard error closed.
 //   STDERR FILE PROGRAM [ARGUMENT...]
 // PROGRAM is a full path with its extension; the status is the program's.
 #include "platform/dos/int21.h"
@@ -85,22 +86,31 @@ int main(int argc, char** argv) {
         return 255;
     }
     Regs r;
-    r.ax = 0x3C00;
-    r.dx = offset(argv[1]);
-    if (int21(r)) {
-        say("STDERR: cannot create the file\r\n");
-        return 255;
+    if (std::strcmp(argv[1], "-") == 0) {
+        for (std::uint16_t h = 1; h <= 2; ++h) {
+            r = Regs{};
+            r.ax = 0x3E00;
+            r.bx = h;
+            int21(r);
+        }
+    } else {
+        r.ax = 0x3C00;
+        r.dx = offset(argv[1]);
+        if (int21(r)) {
+            say("STDERR: cannot create the file\r\n");
+            return 255;
+        }
+        std::uint16_t file = r.ax;
+        r = Regs{};
+        r.ax = 0x4600;   // handle 2 becomes the file
+        r.bx = file;
+        r.cx = 2;
+        int21(r);
+        r = Regs{};
+        r.ax = 0x3E00;
+        r.bx = file;
+        int21(r);
     }
-    std::uint16_t file = r.ax;
-    r = Regs{};
-    r.ax = 0x4600;   // handle 2 becomes the file
-    r.bx = file;
-    r.cx = 2;
-    int21(r);
-    r = Regs{};
-    r.ax = 0x3E00;
-    r.bx = file;
-    int21(r);
 
     // The child needs the memory that DOS gave this program whole.
     r = Regs{};
