@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds nglist.exe with MinGW-w64 and tests it under Wine, in a Wine prefix
 # of its own that is removed at the end:
-#   - the Windows unit tests, with D: mapped onto a temporary directory;
+#   - the Windows tests, with D: mapped onto a temporary directory;
 #   - the end-to-end tests of the Linux build, run against nglist.exe;
 #   - the sample converted by both builds, which must agree byte for byte
 #     but for the drive in the file line and the console's line ends.
@@ -30,6 +30,14 @@ wineboot -i > /dev/null 2>&1
 wineserver -w
 mkdir "$work/d"
 ln -s "$work/d" "$WINEPREFIX/dosdevices/d:"
+# Symbolic links, which Wine shows but cannot make: D:\LINKS for the tests
+# of where a listing may be written.
+mkdir -p "$work/d/links/dir"
+echo keep > "$work/d/links/target"
+ln -s target "$work/d/links/file.txt"
+ln -s nowhere "$work/d/links/dangling.txt"
+ln -s dir "$work/d/links/dir.txt"
+ln -s dir "$work/d/links/through"
 wineserver -k 2> /dev/null || true   # the next start sees the new drive
 
 ctest --test-dir build-win --output-on-failure
