@@ -28,6 +28,8 @@ void console_start();
 handle standard_output();
 handle standard_error();
 bool is_terminal(handle h);
+// Whether the two handles write to the same file or device.
+bool same_destination(handle a, handle b);
 // Whether the console ends its lines with CR LF.
 bool console_crlf();
 // A clock that counts milliseconds from some fixed moment.

@@ -227,7 +227,11 @@ void console_open() {
     bool shown = host::is_terminal(out);
     std_output.attach(out, crlf, shown);
     std_error.attach(err, crlf, host::is_terminal(err));
-    if (shown) std_output.tie(&std_error);
+    // Both in one log, or on one terminal: each keeps the other's text
+    // before its own.
+    bool together = host::same_destination(out, err);
+    if (shown || together) std_output.tie(&std_error);
+    if (together) std_error.tie(&std_output);
 }
 
 const char* error_text(int code) { return host::error_text(code); }

@@ -83,6 +83,7 @@ public:
     // is sent it at most once every FLUSH_MS, the rest of the time it is
     // kept, and goes out before any other text.
     char* reserve(std::size_t n) {
+        if (tied_) tied_->flush();
         if (n > sizeof buf_ - len_) flush();
         return buf_ + len_;
     }

@@ -3,6 +3,8 @@
 #include "tempdir.h"
 
 #include <fcntl.h>
+#include <pty.h>
+#include <termios.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -11,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -110,6 +114,30 @@ Outcome nglist(const TempDir& tmp, const std::string& cwd, std::vector<std::stri
     unlink(out.c_str());
     unlink(err.c_str());
     return r;
+}
+
+// Runs nglist with `args` in `cwd`, both standard streams on one terminal
+// that passes bytes as they are; gives what the terminal received.
+std::string on_terminal(const std::string& cwd, std::vector<std::string> args) {
+    int master;
+    termios raw;
+    cfmakeraw(&raw);
+    pid_t pid = forkpty(&master, nullptr, &raw, nullptr);
+    if (pid == 0) {
+        if (chdir(cwd.c_str()) != 0) _exit(125);
+        std::vector<char*> argv{const_cast<char*>(NGLIST_BIN)};
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(126);
+    }
+    std::string seen;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(master, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR);)
+        if (n > 0) seen.append(buf, static_cast<std::size_t>(n));
+    ::close(master);
+    waitpid(pid, nullptr, 0);
+    return seen;
 }
 
 // "C:\TMP\NGLIST-TEST-XXXXXX" for the temporary directory.
@@ -251,7 +279,12 @@ TEST_F(Cli, ReportsAFailedWriteAndAFullStandardOutput) {
     small.file_limit = 4096;
     Outcome r = nglist(tmp, tmp.path(), {"A.NG"}, small);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "0 \r" + kClear + "nglist: cannot write " + root + "\\A.TXT: File too large\n");
+    const std::string said = "0 \r" + kClear + "nglist: cannot write " + root + "\\A.TXT: ";
+    EXPECT_EQ(r.err.substr(0, said.size()), said);
+    // Windows has its own words for a file that may not grow.
+    if (!target().windows) {
+        EXPECT_EQ(r.err.substr(said.size()), "File too large\n");
+    }
 
     Console full;
     full.stdout_path = "/dev/full";
@@ -343,6 +376,7 @@ TEST_F(CliFaults, ADirectoryDeeperThanThePathLimitEndsCleanly) {
     Outcome r = nglist(tmp, deep, {"*.NG"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "nglist: *.NG: the current directory has no DOS name\n");
 }
 
 TEST_F(CliFaults, AFileThatEndsBeforeItsSizeIsReported) {
@@ -356,4 +390,141 @@ TEST_F(CliFaults, AFileThatEndsBeforeItsSizeIsReported) {
     EXPECT_EQ(r.out, file_line(root + "\\SHORT.NG"));
     EXPECT_EQ(r.err, kClear + "nglist: cannot read " + root + "\\SHORT.NG: file ended early\n");
     EXPECT_TRUE(tmp.exists("SHORT.TXT"));
+}
+
+// ---- where listings and console text may go
+
+class CliSafety : public Cli {};
+
+TEST_F(CliSafety, NeverWritesAListingThroughASymbolicLink) {
+    if (target().windows) GTEST_SKIP() << "links of the host's own";
+    tmp.mkdir("tree");
+    tmp.write("anything", "keep");
+    tmp.write("tree/tools.ng", database("chosen text\n"));
+    tmp.write("tree/other.ng", database("x\n"));
+    ASSERT_EQ(symlink("../anything", (tmp / "tree/TOOLS.TXT").c_str()), 0);
+    ASSERT_EQ(symlink("../made", (tmp / "tree/OTHER.TXT").c_str()), 0);
+    Outcome r = nglist(tmp, tmp / "tree", {"*.NG"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "nglist: cannot create " + root + "\\TREE\\OTHER.TXT: is a symbolic link; not written through\n"
+                     "nglist: cannot create " + root + "\\TREE\\TOOLS.TXT: is a symbolic link; not written through\n");
+    EXPECT_EQ(tmp.read("anything"), "keep");
+    EXPECT_FALSE(tmp.exists("made"));
+}
+
+TEST_F(CliSafety, ClosedStandardStreamsNeverLeadConsoleTextIntoAListing) {
+    if (target().windows) GTEST_SKIP() << "descriptors of the host's own";
+    tmp.write("big.ng", database("one\ntwo\nthree\n"));
+    const std::vector<int> cases[] = {{2}, {1}, {1, 2}, {0, 1, 2}};
+    for (const auto& closed : cases) {
+        Console console;
+        console.closed = closed;
+        Outcome r = nglist(tmp, tmp.path(), {"BIG.NG"}, console);
+        EXPECT_EQ(r.status, 0) << closed.size();
+        EXPECT_EQ(tmp.read("BIG.TXT"), kHeaderListing + "one\r\ntwo\r\nthree\r\n") << closed.size();
+    }
+}
+
+TEST_F(CliSafety, AReaderThatGoesAwayStopsNoConversion) {
+    // Names of one length: m100.ng to m139.ng.
+    auto name = [](int i, const char* stem, const char* ext) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%s%d%s", stem, 100 + i, ext);
+        return std::string(text);
+    };
+    for (int i = 0; i < 40; ++i) tmp.write(name(i, "m", ".ng"), database("line\n"));
+    Console console;
+    console.stdout_broken = true;
+    Outcome r = nglist(tmp, tmp.path(), {"*.NG"}, console);
+    EXPECT_EQ(r.status, 1);
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ(tmp.read(name(i, "M", ".TXT")), kHeaderListing + "line\r\n") << i;
+    const std::string said = "nglist: standard output: Broken pipe\n";
+    ASSERT_GE(r.err.size(), said.size());
+    EXPECT_EQ(r.err.substr(r.err.size() - said.size()), said);
+    EXPECT_EQ(r.err.find("nglist:"), r.err.size() - said.size()) << "said once";
+}
+
+// ---- failures, each said where it happens
+
+class CliMessages : public Cli {};
+
+TEST_F(CliMessages, AMessageFollowsItsFileLineInOneLog) {
+    tmp.write("a.ng", database("a\n"));
+    tmp.write("b.ng", database("b\n"));
+    tmp.write("c.ng", database("c\n"));
+    tmp.mkdir("B.TXT");
+    Console console;
+    console.one_log = true;
+    Outcome r = nglist(tmp, tmp.path(), {"*.NG"}, console);
+    EXPECT_EQ(r.status, 1);
+    // Under Wine the two streams cannot tell they share a file, so the
+    // progress may come late; the message still follows its file line.
+    const std::string progress = "0 \r" + kClear;
+    std::string log = r.out;
+    if (target().windows)
+        for (std::size_t at; (at = log.find(progress)) != std::string::npos;) log.erase(at, progress.size());
+    const std::string each = kHeaderReport + (target().windows ? "" : progress);
+    EXPECT_EQ(log, file_line(root + "\\A.NG") + each + file_line(root + "\\B.NG") + "nglist: cannot create " +
+                       root + "\\B.TXT: Is a directory\n" + file_line(root + "\\C.NG") + each);
+}
+
+TEST_F(CliMessages, ADatabaseThatCannotBeOpenedIsReported) {
+    if (target().windows) GTEST_SKIP() << "links of the host's own";
+    tmp.write("a.ng", database("a\n"));
+    ASSERT_EQ(symlink("nowhere", (tmp / "b.ng").c_str()), 0);
+    ASSERT_EQ(symlink("c.ng", (tmp / "c.ng").c_str()), 0);
+    Outcome r = nglist(tmp, tmp.path(), {"*.NG"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, file_line(root + "\\A.NG") + kHeaderReport + file_line(root + "\\B.NG") +
+                         file_line(root + "\\C.NG"));
+    EXPECT_EQ(r.err, "0 \r" + kClear + "nglist: cannot open " + root + "\\B.NG: No such file or directory\n" +
+                         "nglist: cannot open " + root + "\\C.NG: Too many levels of symbolic links\n");
+}
+
+TEST_F(CliMessages, ACurrentDirectoryWithoutADosNameIsReported) {
+    if (target().windows) GTEST_SKIP() << "a host name of the host's own";
+    tmp.mkdir("a\\b/SUB");
+    tmp.write("a\\b/SUB/x.ng", database("wanted\n"));
+    tmp.write("a\\b/x.ng", database("another file\n"));
+    Outcome r = nglist(tmp, tmp / "a\\b", {"SUB\\*.NG", "*.NG"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "nglist: SUB\\*.NG: the current directory has no DOS name\n"
+                     "nglist: *.NG: the current directory has no DOS name\n");
+    EXPECT_FALSE(tmp.exists("a\\b/X.TXT"));
+}
+
+// ---- the terminal
+
+class CliTerminal : public Cli {};
+
+TEST_F(CliTerminal, ShowsControlBytesInNamesAndHeadersAsQuestionMarks) {
+    if (target().windows) GTEST_SKIP() << "a terminal of the host's own";
+    const std::string title = "\x1b]0;PWNED\x07\x1b[2J";
+    const std::array<std::string, 5> credits = {"hide\x1b[8m", "del\x7f", "", "", "end"};
+    tmp.write("a\x1b[2Jb.ng", ng::header(title, credits, 1, 2, 3) + ng::body("x\n"));
+    std::string seen = on_terminal(tmp.path(), {"*.NG"});
+    EXPECT_EQ(seen.find_first_of("\x1b\x07\x7f"), std::string::npos);
+    EXPECT_NE(seen.find("File          : " + root + "\\A?[2JB.NG\n"), std::string::npos);
+    EXPECT_NE(seen.find("Database Name : ?]0;PWNED??[2J\nCredits :\nhide?[8m\ndel?\n"), std::string::npos);
+    // Elsewhere every byte stays as stored.
+    EXPECT_EQ(tmp.read("A\x1b[2JB.TXT"), "!name : " + title + "\r\n!credits:\r\nhide\x1b[8m\r\ndel\x7f\r\n\r\n\r\nend\r\nx\r\n");
+    Outcome r = nglist(tmp, tmp.path(), {"*.NG"});
+    EXPECT_NE(r.out.find("Database Name : " + title + "\n"), std::string::npos);
+}
+
+TEST_F(CliTerminal, ShowsEveryByteInTheOrderWritten) {
+    if (target().windows) GTEST_SKIP() << "a terminal of the host's own";
+    std::string text;
+    for (int i = 0; i < 3000; ++i) text += "line " + std::to_string(i) + "\n";
+    tmp.write("a.ng", database(text));
+    tmp.write("b.ng", database("b\n"));
+    tmp.mkdir("B.TXT");
+    Outcome r = nglist(tmp, tmp.path(), {"A.NG"});
+    std::string progress = r.err.substr(0, r.err.size() - kClear.size());
+    ASSERT_GT(progress.size(), 3000u);
+    EXPECT_EQ(on_terminal(tmp.path(), {"A.NG", "B.NG"}),
+              file_line(root + "\\A.NG") + kHeaderReport + progress + kClear + file_line(root + "\\B.NG") +
+                  "nglist: cannot create " + root + "\\B.TXT: Is a directory\n");
 }

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -29,6 +30,12 @@ void console_start() {
 handle standard_output() { return STDOUT_FILENO; }
 handle standard_error() { return STDERR_FILENO; }
 bool is_terminal(handle h) { return isatty(static_cast<int>(h)) == 1; }
+
+bool same_destination(handle a, handle b) {
+    struct stat sa, sb;
+    return fstat(static_cast<int>(a), &sa) == 0 && fstat(static_cast<int>(b), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
 bool console_crlf() { return false; }
 
 std::uint64_t clock_ms() {

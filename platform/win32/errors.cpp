@@ -34,8 +34,9 @@ int win32::error_code(DWORD error) {
     case ERROR_NOT_ENOUGH_MEMORY:
     case ERROR_OUTOFMEMORY: return ENOMEM;
     case ERROR_FILENAME_EXCED_RANGE: return ENAMETOOLONG;
-    case ERROR_BROKEN_PIPE:
-    case ERROR_NO_DATA: return EPIPE;   // a pipe nobody reads any more
+    case ERROR_BROKEN_PIPE:   // a pipe nobody reads any more
+    case ERROR_NO_DATA:
+    case ERROR_PIPE_NOT_CONNECTED: return EPIPE;
     default: return EIO;
     }
 }
