@@ -1,6 +1,6 @@
 // nglist.exe as a shell starts it: with the current directories the shell
-// hands down, and with arguments in UTF-16.  The program beside this test
-// is run with its console in files.
+// hands down, and with arguments in UTF-16.  The programs beside this test
+// are run with their console in files.
 #include "examples/encoder.h"
 #include "tests/win32/wfiles.h"
 
@@ -131,7 +131,8 @@ TEST_F(Nglist, ACurrentDirectoryWithoutADosNameIsReported) {
         const char* message;
     };
     const Case cases[] = {
-        {"the default drive's", L"*.NG", unnamed.c_str(), {}, "nglist: *.NG: the current directory has no DOS name\r\n"},
+        {"the default drive's", L"*.NG", unnamed.c_str(), {},
+         "nglist: *.NG: the current directory has no DOS name\r\n"},
         {"another drive's", L"D:UNNAMED.NG", L"C:\\UNNAMED", {L"=D:=" + unnamed},
          "nglist: D:UNNAMED.NG: the current directory has no DOS name\r\n"},
     };
@@ -155,6 +156,19 @@ TEST_F(Nglist, ADeviceNameForAListingIsReported) {
               "nglist: cannot create D:\\DEVICE\\CON.TXT: name reserved for a device on Windows\r\n" + kPlainProgress);
     EXPECT_FALSE(wtest::exists(L"\\\\?\\D:\\DEVICE\\CON.TXT"));
     EXPECT_EQ(wtest::get(L"D:\\DEVICE\\PLAIN.TXT"), kListing);
+}
+
+// The start-up code gives main the arguments in the code page; the check
+// holds them against the command line as it was typed.
+TEST(Arguments, OnlyThoseTheCodePageCarriesExactlyAreAsTyped) {
+    if (GetACP() != 1252) GTEST_SKIP() << "written for code page 1252";
+    std::wstring probe = L"\"" + beside_me(L"args_probe.exe") + L"\" ";
+    Outcome r =
+        run(probe + L"plain.ng \u65E5\u672C.ng \u03A9mega.ng caf\u00E9.ng \"two words\" x\uFF02y last", L"C:\\");
+    EXPECT_EQ(r.status, 0u);
+    EXPECT_EQ(r.out, "1 0 0 1 1 0 1\r\n");
+    r = run(probe + L"plain.ng \"two words\" C:\\dir\\", L"C:\\");
+    EXPECT_EQ(r.out, "1 1 1\r\n");
 }
 
 }  // namespace
