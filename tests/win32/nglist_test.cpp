@@ -158,6 +158,18 @@ TEST_F(Nglist, ADeviceNameForAListingIsReported) {
     EXPECT_EQ(wtest::get(L"D:\\DEVICE\\PLAIN.TXT"), kListing);
 }
 
+// D:\ODD is made by the test runner from the host's side: A<B.NG and
+// WHAT?.NG, which Wine shows but the system cannot open.
+TEST_F(Nglist, ADatabaseTheSystemCannotOpenIsReportedWithTheReason) {
+    if (!wtest::exists(L"D:\\ODD")) GTEST_SKIP() << "no host names made in D:\\ODD";
+    ASSERT_TRUE(wtest::fresh_dir(L"C:\\ODD"));
+    Outcome r = run(nglist(L"D:\\ODD\\*.NG"), L"C:\\ODD");
+    EXPECT_EQ(r.status, 1u);
+    EXPECT_EQ(r.out, "\r\nFile          : D:\\ODD\\A<B.NG\r\n\r\nFile          : D:\\ODD\\WHAT?.NG\r\n");
+    EXPECT_EQ(r.err, "nglist: cannot open D:\\ODD\\A<B.NG: name not valid on Windows\r\n"
+                     "nglist: cannot open D:\\ODD\\WHAT?.NG: name not valid on Windows\r\n");
+}
+
 // The start-up code gives main the arguments in the code page; the check
 // holds them against the command line as it was typed.
 TEST(Arguments, OnlyThoseTheCodePageCarriesExactlyAreAsTyped) {

@@ -38,6 +38,10 @@ ln -s target "$work/d/links/file.txt"
 ln -s nowhere "$work/d/links/dangling.txt"
 ln -s dir "$work/d/links/dir.txt"
 ln -s dir "$work/d/links/through"
+# Names a host's file system allows and Windows does not: D:\ODD.
+mkdir "$work/d/odd"
+cp examples/SAMPLE.NG "$work/d/odd/a<b.ng"
+cp examples/SAMPLE.NG "$work/d/odd/what?.ng"
 wineserver -k 2> /dev/null || true   # the next start sees the new drive
 
 ctest --test-dir build-win --output-on-failure
