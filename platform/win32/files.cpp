@@ -84,9 +84,24 @@ HANDLE open_listing(const win32::Resolved& r, int* err) {
             *err = win32::error_code(e);
         return INVALID_HANDLE_VALUE;
     }
-    BY_HANDLE_FILE_INFORMATION info;
-    bool link = GetFileInformationByHandle(f, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
-    if (link || (GetFileType(f) == FILE_TYPE_DISK && !reached_directly(f, r))) {
+    FILE_ATTRIBUTE_TAG_INFO tag;
+    if (GetFileInformationByHandleEx(f, FileAttributeTagInfo, &tag, sizeof tag) &&
+        (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        CloseHandle(f);
+        // A link or a junction leads elsewhere; any other reparse point
+        // (a file held in the cloud, say) is the file itself, opened with
+        // its filter's help.
+        if (IsReparseTagNameSurrogate(tag.ReparseTag)) {
+            *err = ELOOP;
+            return INVALID_HANDLE_VALUE;
+        }
+        f = CreateFileW(sys.c_str(), GENERIC_WRITE, SHARE_ALL, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (f == INVALID_HANDLE_VALUE) {
+            *err = win32::error_code(GetLastError());
+            return INVALID_HANDLE_VALUE;
+        }
+    }
+    if (GetFileType(f) == FILE_TYPE_DISK && !reached_directly(f, r)) {
         CloseHandle(f);
         *err = ELOOP;
         return INVALID_HANDLE_VALUE;
