@@ -55,6 +55,15 @@ TEST_F(Listing, ASuperscriptDigitMakesAPortName) {
     EXPECT_STREQ(dos::error_text(out->error()), "name reserved for a device on Windows");
 }
 
+TEST_F(Listing, AFileOfTheSameNameInAnotherCaseIsReplaced) {
+    ASSERT_TRUE(wtest::fresh_dir(L"D:\\CASE"));
+    ASSERT_TRUE(wtest::put(L"D:\\CASE\\tools.txt", "old text"));
+    ASSERT_EQ(out->create("D:\\CASE\\TOOLS.TXT", {}), dos::OutFile::CREATED);
+    out->puts("new\n");
+    ASSERT_TRUE(out->close());
+    EXPECT_EQ(wtest::get(L"D:\\CASE\\tools.txt"), "new\r\n");
+}
+
 // D:\LINKS is made by the test runner from the host's side (Wine shows a
 // host's symbolic links but cannot make them): TARGET, a file holding
 // "keep"; DIR, an empty directory; FILE.TXT, a link to TARGET; DANGLING.TXT,
