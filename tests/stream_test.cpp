@@ -2,12 +2,38 @@
 #include "platform/stream.h"
 #include "tempdir.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <signal.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <string>
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// While it lives, no file of this process may grow beyond `bytes`; a write
+// past that fails with EFBIG instead of raising SIGXFSZ.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &was_);
+        signal_ = signal(SIGXFSZ, SIG_IGN);
+        rlimit r = was_;
+        r.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &r);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &was_);
+        signal(SIGXFSZ, signal_);
+    }
+
+private:
+    rlimit was_;
+    void (*signal_)(int);
+};
 
 class Streams : public ::testing::Test {
 protected:
@@ -67,11 +93,26 @@ TEST_F(Streams, ReportsWhatCannotBeCreatedOrWritten) {
     EXPECT_NE(out.error(), 0);
     EXPECT_EQ(out.create("C:\\NOSUCH\\X.TXT", dos::FileId{}), dos::OutFile::FAILED);
 
-    ASSERT_EQ(symlink("/dev/full", (tmp / "full.txt").c_str()), 0);
+    // A file that may grow no further, as on a full disk.
     ASSERT_EQ(out.create("C:\\FULL.TXT", dos::FileId{}), dos::OutFile::CREATED);
-    out.puts("lost");
-    EXPECT_FALSE(out.close());
-    EXPECT_EQ(out.error(), ENOSPC);
+    out.puts(std::string(8192, 'x').c_str());
+    {
+        FileSizeLimit limit(4096);
+        EXPECT_FALSE(out.close());
+    }
+    EXPECT_EQ(out.error(), EFBIG);
+}
+
+TEST_F(Streams, NeverWritesThroughASymbolicLink) {
+    tmp.write("target", "untouched");
+    ASSERT_EQ(symlink("target", (tmp / "link.txt").c_str()), 0);
+    ASSERT_EQ(symlink("nowhere", (tmp / "dangling.txt").c_str()), 0);
+    for (const char* name : {"C:\\LINK.TXT", "C:\\DANGLING.TXT"}) {
+        EXPECT_EQ(out.create(name, dos::FileId{}), dos::OutFile::FAILED) << name;
+        EXPECT_EQ(out.error(), ELOOP) << name;
+    }
+    EXPECT_EQ(tmp.read("target"), "untouched");
+    EXPECT_FALSE(tmp.exists("nowhere"));
 }
 
 }  // namespace
