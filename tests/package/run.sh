@@ -11,7 +11,7 @@
 #     its nglist.exe converts the sample under Wine as the Linux build does;
 #   - the README names each package.
 # Installs what it needs when missing (lintian, man-db, dpkg-dev, unzip,
-# MinGW-w64 and Wine).
+# groff, GoogleTest, MinGW-w64 and Wine).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . tests/win32/wine.sh
@@ -21,6 +21,7 @@ missing=()
 for tool in lintian:lintian man:man-db dpkg-shlibdeps:dpkg-dev unzip:unzip groff:groff-base; do
   command -v "${tool%%:*}" > /dev/null || missing+=("${tool#*:}")
 done
+[ -e /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev)
 if [ ${#missing[@]} -gt 0 ]; then
   apt-get update -qq
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" > /dev/null
@@ -92,7 +93,9 @@ same_list "$deb's files" "$(printf '%s\n' \
   "$(dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ { print $1, $2, $6 }' | sort -k 3)"
 same_list "$deb's directories" "" \
   "$(dpkg-deb --contents "$deb" | awk '$1 ~ /^d/ && ($1 != "drwxr-xr-x" || $2 != "root/root")')"
-lintian --display-info --pedantic --fail-on error "$deb" 2> /dev/null | tee "$work/lintian" | sed 's/^/lintian: /'
+lintian --display-info --pedantic --fail-on error "$deb" > "$work/lintian" 2> "$work/lintian-errors" ||
+  { cat "$work/lintian" "$work/lintian-errors" >&2; exit 1; }
+sed 's/^/lintian: /' "$work/lintian"
 dpkg-deb -x "$deb" "$work/root"
 copyright=$work/root/usr/share/doc/nglist/copyright
 head -n 1 "$copyright" | grep -q -x 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/'
