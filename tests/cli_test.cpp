@@ -279,7 +279,12 @@ TEST_F(Cli, ReportsAFailedWriteAndAFullStandardOutput) {
     small.file_limit = 4096;
     Outcome r = nglist(tmp, tmp.path(), {"A.NG"}, small);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "0 \r" + kClear + "nglist: cannot write " + root + "\\A.TXT: File too large\n");
+    const std::string said = "0 \r" + kClear + "nglist: cannot write " + root + "\\A.TXT: ";
+    EXPECT_EQ(r.err.substr(0, said.size()), said);
+    // Windows has its own words for a file that may not grow.
+    if (!target().windows) {
+        EXPECT_EQ(r.err.substr(said.size()), "File too large\n");
+    }
 
     Console full;
     full.stdout_path = "/dev/full";
@@ -408,6 +413,7 @@ TEST_F(CliSafety, NeverWritesAListingThroughASymbolicLink) {
 }
 
 TEST_F(CliSafety, ClosedStandardStreamsNeverLeadConsoleTextIntoAListing) {
+    if (target().windows) GTEST_SKIP() << "descriptors of the host's own";
     tmp.write("big.ng", database("one\ntwo\nthree\n"));
     const std::vector<int> cases[] = {{2}, {1}, {1, 2}, {0, 1, 2}};
     for (const auto& closed : cases) {
@@ -452,9 +458,15 @@ TEST_F(CliMessages, AMessageFollowsItsFileLineInOneLog) {
     console.one_log = true;
     Outcome r = nglist(tmp, tmp.path(), {"*.NG"}, console);
     EXPECT_EQ(r.status, 1);
-    const std::string each = kHeaderReport + "0 \r" + kClear;
-    EXPECT_EQ(r.out, file_line(root + "\\A.NG") + each + file_line(root + "\\B.NG") + "nglist: cannot create " +
-                         root + "\\B.TXT: Is a directory\n" + file_line(root + "\\C.NG") + each);
+    // Under Wine the two streams cannot tell they share a file, so the
+    // progress may come late; the message still follows its file line.
+    const std::string progress = "0 \r" + kClear;
+    std::string log = r.out;
+    if (target().windows)
+        for (std::size_t at; (at = log.find(progress)) != std::string::npos;) log.erase(at, progress.size());
+    const std::string each = kHeaderReport + (target().windows ? "" : progress);
+    EXPECT_EQ(log, file_line(root + "\\A.NG") + each + file_line(root + "\\B.NG") + "nglist: cannot create " +
+                       root + "\\B.TXT: Is a directory\n" + file_line(root + "\\C.NG") + each);
 }
 
 TEST_F(CliMessages, ADatabaseThatCannotBeOpenedIsReported) {

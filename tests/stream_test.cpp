@@ -3,6 +3,7 @@
 #include "tempdir.h"
 
 #include <sys/resource.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <signal.h>
 #include <unistd.h>
@@ -56,6 +57,21 @@ TEST_F(Streams, OpensOnlyRegularFilesAndNeverBlocks) {
     char buf[4] = {};
     EXPECT_EQ(in.read(buf, sizeof buf), 2u);
     EXPECT_EQ(in.getc(), -1);
+    in.close();
+}
+
+TEST_F(Streams, FindsAndOpensAFilePast4GiB) {
+    const std::int64_t size = (std::int64_t{1} << 32) + 5;   // sparse: it takes no room
+    int fd = ::open((tmp / "huge.ng").c_str(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, static_cast<off_t>(size)), 0);
+    ::close(fd);
+    dos::find_t f;
+    ASSERT_EQ(dos::_dos_findfirst("HUGE.NG", 0xFF, &f), 0u);
+    EXPECT_EQ(f.size, size);
+    ASSERT_EQ(in.open("C:\\HUGE.NG"), dos::InFile::OPENED);
+    EXPECT_EQ(in.size(), size);
+    EXPECT_EQ(in.getc(), 0);
     in.close();
 }
 
