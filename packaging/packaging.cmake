@@ -40,13 +40,13 @@ set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/cpack_checks.cmake)
 
 # The host's binary package: a file here that installs what the package
 # holds and sets CPACK_GENERATOR.  A host without one has the source package
-# only.  The DOS build's is dos.cmake: nglist-VERSION-dos.zip with 8.3 names
-# only, NGLIST.COM, NGLIST.TXT (nglist_install_text with MAN and WIDTH 78,
-# for 80 columns) and LICENSE.TXT.
+# only.
 if(NGLIST_HOST STREQUAL "posix")
   include(${CMAKE_CURRENT_LIST_DIR}/deb.cmake)
 elseif(NGLIST_HOST STREQUAL "win32")
   include(${CMAKE_CURRENT_LIST_DIR}/win64.cmake)
+elseif(NGLIST_HOST STREQUAL "dos")
+  include(${CMAKE_CURRENT_LIST_DIR}/dos.cmake)
 endif()
 
 # The source package: the tree as committed, without version control, build
