@@ -170,6 +170,22 @@ TEST_F(Nglist, ADatabaseTheSystemCannotOpenIsReportedWithTheReason) {
                      "nglist: cannot open D:\\ODD\\WHAT?.NG: name not valid on Windows\r\n");
 }
 
+// 日本.ng reaches main as ??.NG, which would match AB.NG; Ωmega.ng as
+// Omega.ng, another file.
+TEST_F(Nglist, AnArgumentTheCodePageCannotCarryIsReported) {
+    if (GetACP() != 1252) GTEST_SKIP() << "written for code page 1252";
+    ASSERT_TRUE(wtest::fresh_dir(L"D:\\UNI"));
+    ASSERT_TRUE(wtest::put(L"D:\\UNI\\AB.NG", kDatabase));
+    ASSERT_TRUE(wtest::put(L"D:\\UNI\\OMEGA.NG", kDatabase));
+    Outcome r = run(nglist(L"D:\\UNI\\\u65E5\u672C.ng \u03A9mega.ng"), L"D:\\UNI");
+    EXPECT_EQ(r.status, 1u);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "nglist: D:\\UNI\\??.ng: holds characters the system's code page cannot carry\r\n"
+                     "nglist: Omega.ng: holds characters the system's code page cannot carry\r\n");
+    EXPECT_FALSE(wtest::exists(L"D:\\UNI\\AB.TXT"));
+    EXPECT_FALSE(wtest::exists(L"D:\\UNI\\OMEGA.TXT"));
+}
+
 // The start-up code gives main the arguments in the code page; the check
 // holds them against the command line as it was typed.
 TEST(Arguments, OnlyThoseTheCodePageCarriesExactlyAreAsTyped) {
