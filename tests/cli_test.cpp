@@ -397,7 +397,6 @@ TEST_F(CliFaults, AFileThatEndsBeforeItsSizeIsReported) {
 class CliSafety : public Cli {};
 
 TEST_F(CliSafety, NeverWritesAListingThroughASymbolicLink) {
-    if (target().windows) GTEST_SKIP() << "links of the host's own";
     tmp.mkdir("tree");
     tmp.write("anything", "keep");
     tmp.write("tree/tools.ng", database("chosen text\n"));
