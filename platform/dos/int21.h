@@ -15,11 +15,12 @@ struct Regs {
 // Calls INT 21h with `r` and leaves in `r` what DOS gives back.  True when
 // DOS reports a failure (the carry flag), with the DOS error code in r.ax.
 inline bool int21(Regs& r) {
+    // The carry goes to memory: the six registers are all taken.
     bool failed;
-    asm volatile("int $0x21"
-                 : "=@ccc"(failed), "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "+S"(r.si), "+D"(r.di)
+    asm volatile("int $0x21\n\tsetc %0"
+                 : "=m"(failed), "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "+S"(r.si), "+D"(r.di)
                  :
-                 : "memory");
+                 : "memory", "cc");
     return failed;
 }
 
