@@ -375,6 +375,9 @@ const std::vector<Scenario>& scenarios() {
          {"C:\\BEH\\LIB\\TOOLS.NG", "C:\\BEH\\LIB\\TOOLS.OLD"}, {}, 0, {}},
         {{"B4", "", "\\BEH", "", "MIXED\\*.NG", {"C:\\BEH\\ONE.TXT"}}, {"C:\\BEH\\MIXED\\ONE.NG"},
          {"C:\\BEH\\MIXED\\DIR.NG"}, 0, {}},
+        // Arguments split as DOS C start-up code splits them.
+        {{"B13", "", "\\BEH", "", "  \"MIXED\\ONE.NG\"  \"NOTHING\"HERE ", {"C:\\BEH\\ONE.TXT"}}, {"C:\\BEH\\MIXED\\ONE.NG"},
+         {}, 1, {}},
         // . and .. are never matches.
         {{"B12", "", "\\BEH", "", "MIXED\\*.*", {"C:\\BEH\\ONE.TXT"}}, {"C:\\BEH\\MIXED\\ONE.NG"},
          {"C:\\BEH\\MIXED\\DIR.NG"}, 0, {}},

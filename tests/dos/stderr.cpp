@@ -2,7 +2,8 @@
 // standard error, so this runs a program with its handle 2 on a file, or
 // with FILE "-" with its standard output and standard error closed.
 //   STDERR FILE PROGRAM [ARGUMENT...]
-// PROGRAM is a full path with its extension; the status is the program's.
+// PROGRAM is a full path with its extension; the arguments reach it as they
+// were typed, quotes and all.  The status is the program's.
 #include "platform/dos/int21.h"
 
 #include <cstddef>
@@ -118,11 +119,15 @@ int main(int argc, char** argv) {
     r.bx = static_cast<std::uint16_t>((offset(__stack_top) + 15u) / 16u);
     int21(r);
 
-    std::size_t n = 0;
-    for (int i = 3; i < argc; ++i) {
-        tail[1 + n++] = ' ';
-        for (const char* a = argv[i]; *a && n < 125; ++a) tail[1 + n++] = *a;
+    // This program's own command tail, past FILE and PROGRAM.
+    const auto& psp = dos::msdos::__psp;
+    std::size_t at = 0, end = psp.tail_length < sizeof psp.tail ? psp.tail_length : sizeof psp.tail;
+    for (int word = 0; word < 2; ++word) {
+        while (at < end && (psp.tail[at] == ' ' || psp.tail[at] == '\t')) ++at;
+        while (at < end && psp.tail[at] != ' ' && psp.tail[at] != '\t') ++at;
     }
+    std::size_t n = 0;
+    while (at < end && psp.tail[at] != '\r') tail[1 + n++] = psp.tail[at++];
     tail[0] = static_cast<char>(n);
     tail[1 + n] = '\r';
     std::uint16_t cs = segment();
