@@ -9,9 +9,6 @@ namespace {
 using msdos::int21;
 using msdos::Regs;
 
-constexpr std::uint16_t IS_DEVICE = 0x80;
-constexpr std::uint16_t CONSOLE = 0x03;   // standard input or output device
-
 }  // namespace
 
 void console_start() {
@@ -35,10 +32,8 @@ handle standard_output() { return 1; }
 handle standard_error() { return 2; }
 
 bool is_terminal(handle h) {
-    Regs r;
-    r.ax = 0x4400;
-    r.bx = static_cast<std::uint16_t>(h);
-    return !int21(r) && (r.dx & IS_DEVICE) && (r.dx & CONSOLE);
+    std::uint16_t info = msdos::device_info(static_cast<std::uint16_t>(h));
+    return (info & msdos::IS_DEVICE) && (info & msdos::CONSOLE);
 }
 
 // Two handles of the program write to one place when they share an entry

@@ -16,16 +16,10 @@ using msdos::int21;
 using msdos::offset;
 using msdos::Regs;
 
-constexpr std::uint16_t IS_DEVICE = 0x80;
-constexpr unsigned SUBDIRECTORY = 0x10;
+using msdos::device_info;
+using msdos::IS_DEVICE;
 
-// The device information word of an open handle (IOCTL 4400h).
-std::uint16_t device_info(handle h) {
-    Regs r;
-    r.ax = 0x4400;
-    r.bx = static_cast<std::uint16_t>(h);
-    return int21(r) ? 0 : r.dx;
-}
+constexpr unsigned SUBDIRECTORY = 0x10;
 
 // The file's canonical name (60h), in MAX_PATHLEN bytes; 0 or the DOS
 // error code.
@@ -113,7 +107,7 @@ InFile::Open open_input(const char* path, handle* h, FileId* id, std::int64_t* s
     }
     handle opened = r.ax;
     // A device (CON, AUX, NUL, ...) is never read: it could wait for ever.
-    if (device_info(opened) & IS_DEVICE) {
+    if (device_info(static_cast<std::uint16_t>(opened)) & IS_DEVICE) {
         close(opened);
         return InFile::NOT_REGULAR;
     }
@@ -152,7 +146,7 @@ OutFile::Create create_output(const char* path, const FileId& input, handle* h, 
     handle created = r.ax;
     // A device name (CON, PRN, NUL, ...) opens the device, whatever its
     // extension: the listing would go nowhere, or wait for a printer.
-    if (device_info(created) & IS_DEVICE) {
+    if (device_info(static_cast<std::uint16_t>(created)) & IS_DEVICE) {
         close(created);
         *err = ENODEV;
         return OutFile::FAILED;

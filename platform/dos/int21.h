@@ -24,6 +24,18 @@ inline bool int21(Regs& r) {
     return failed;
 }
 
+// The device information word of an open handle (IOCTL 4400h), 0 when it
+// is not open: IS_DEVICE for a character device, which may also be the
+// console's input or output.
+constexpr std::uint16_t IS_DEVICE = 0x80;
+constexpr std::uint16_t CONSOLE = 0x03;
+inline std::uint16_t device_info(std::uint16_t handle) {
+    Regs r;
+    r.ax = 0x4400;
+    r.bx = handle;
+    return int21(r) ? 0 : r.dx;
+}
+
 // A pointer as DOS takes it in DX, SI or DI: its offset in the segment.
 inline std::uint16_t offset(const void* p) {
     return static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(p));
