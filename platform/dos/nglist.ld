@@ -7,6 +7,14 @@ ENTRY(_start)
 
 STACK_SIZE = 4096;
 
+/* Only for the ELF file: code apart from data, so that no part is both
+   written and run. */
+PHDRS
+{
+    code PT_LOAD FLAGS(5);
+    data PT_LOAD FLAGS(6);
+}
+
 SECTIONS
 {
     __psp = 0;
@@ -14,21 +22,21 @@ SECTIONS
     .text : {
         KEEP(*(.text.start))
         *(.text .text.*)
-    }
-    .rodata : { *(.rodata .rodata.*) }
+    } :code
+    .rodata : { *(.rodata .rodata.*) } :code
     .init_array : {
         __init_array_start = .;
         KEEP(*(SORT(.init_array.*)))
         KEEP(*(.init_array))
         __init_array_end = .;
-    }
-    .data : { *(.data .data.*) }
+    } :data
+    .data : { *(.data .data.*) } :data
     __file_end = .;
     .bss (NOLOAD) : {
         __bss_start = .;
         *(.bss .bss.* COMMON)
         __bss_end = .;
-    }
+    } :data
     . = ALIGN(16);
     . += STACK_SIZE;
     __stack_top = .;
