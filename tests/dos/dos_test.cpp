@@ -5,7 +5,7 @@
 // them every test is skipped.
 //
 // Every case runs in one start of DOSBox: C: and D: are temporary
-// directories, E: a full-size floppy image.  Each case leaves its console
+// directories, E: a 360 KB floppy image.  Each case leaves its console
 // text, standard error, errorlevel, the current directories of C: and D:
 // and the listings it wrote in C:\OUT\<case>\, which the tests compare with
 // what they expect and with what the Linux build makes of the same bytes.
@@ -19,10 +19,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <map>
 #include <memory>
-#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -74,7 +73,7 @@ const std::map<std::string, std::string>& corpus() {
         // Longer than the DOS build's Output, its read buffer and 64 KiB.
         {"LONG.NG", database("Long lines", "short\n" + std::string(9000, 'x') + "\n" + std::string(70000, 'y') +
                                                "\n" + text(5000, 80, 4))},
-        {"RUNEND.NG", kHeader + ng::body("the last byte starts a run\n") + run_of(5).substr(0, 1)},
+        {"RUNEND.NG", kHeader + ng::body("the last byte starts a run\n") + static_cast<char>(ng::RAW_SPACE_RUN)},
         {"RUNBUF.NG", run_at(8191, kHeader)},   // its count is the next read's first byte
         {"RUNBUF2.NG", run_at(8192, kHeader)},
         {"SHORT.NG", kHeader.substr(0, 100)},
@@ -209,7 +208,7 @@ struct Outcome {
 class Dosbox {
 public:
     // Builds the tree, runs every case, keeps the outcomes.
-    Dosbox(const std::vector<Case>& cases) : cases_(cases) {
+    explicit Dosbox(const std::vector<Case>& cases) {
         for (const auto& [path, bytes] : tree()) {
             std::string dir = path.substr(0, path.rfind('/'));
             tmp_.mkdir(dir);
@@ -264,7 +263,7 @@ public:
 
 private:
     void copy_program(const char* from, const std::string& to) {
-        std::string command = std::string("cp ") + shell_quoted(from ? from : "/nonexistent") + " " + shell_quoted(tmp_ / to);
+        std::string command = "cp " + shell_quoted(from ? from : "/nonexistent") + " " + shell_quoted(tmp_ / to);
         if (std::system(command.c_str()) != 0) ADD_FAILURE() << "cannot copy " << (from ? from : "");
     }
 
@@ -302,7 +301,6 @@ private:
     }
 
     TempDir tmp_;
-    std::vector<Case> cases_;
 };
 
 // ---- the cases
