@@ -197,6 +197,7 @@ struct Case {
     std::string args;
     Names listings;        // listings to clear before and keep after, as DOS paths
     bool closed = false;   // run with standard output and standard error closed
+    std::string before = "";   // batch lines that prepare the run
 };
 
 struct Outcome {
@@ -261,6 +262,16 @@ public:
         return tmp_ / p;
     }
 
+    // The bytes of a file on C: or D:, or on E:, where each file is a copy
+    // of the one of its name in the tree.
+    std::string bytes(const std::string& dos_file) const {
+        if (dos_file[0] != 'E') return read_file(host(dos_file));
+        std::string name = dos_file.substr(dos_file.rfind('\\') + 1);
+        for (const auto& [path, content] : tree())
+            if (path.substr(path.rfind('/') + 1) == name) return content;
+        return "<not in the tree>";
+    }
+
 private:
     void copy_program(const char* from, const std::string& to) {
         std::string command = "cp " + shell_quoted(from ? from : "/nonexistent") + " " + shell_quoted(tmp_ / to);
@@ -275,6 +286,7 @@ private:
         s += "cd C:" + or_default(c.c_cwd, "\\WORK") + "\r\n";
         s += "cd D:" + or_default(c.d_cwd, "\\DATA") + "\r\n";
         for (const std::string& l : c.listings) s += "if exist " + l + " del " + l + "\r\n";
+        s += c.before;
         s += or_default(c.drive, "C:") + "\r\n";
         s += "C:\\STDERR.COM " + (c.closed ? "-" : out + "ERR") + " C:\\NGLIST.COM" +
              (c.args.empty() ? "" : " " + c.args) + " > " + out + "OUT\r\n";
@@ -387,6 +399,13 @@ const std::vector<Scenario>& scenarios() {
         {{"B10", "", "\\BEH", "", "NOTHING.*", {}}, {}, {}, 1, {}},
         {{"B11", "", "\\BEH", "", "nothing.* MIXED\\ONE.NG", {"C:\\BEH\\ONE.TXT"}}, {"C:\\BEH\\MIXED\\ONE.NG"}, {}, 1,
          {}},
+        // DOS searches as it goes: in the current directory of a FAT disk,
+        // *.* meets the listings it has just written, and leaves them be.
+        {{"LIVE", "E:", "", "", "*.*", {"E:\\ONE.TXT", "E:\\TOOLS.TXT"}, false,
+          "copy C:\\BEH\\MIXED\\ONE.NG E:\\ > NUL\r\ncopy C:\\BEH\\LIB\\TOOLS.OLD E:\\ > NUL\r\n"},
+         {"E:\\ONE.NG", "E:\\TOOLS.OLD"}, {"E:\\ONE.TXT", "E:\\TOOLS.TXT"}, 1,
+         {"nglist: E:\\ONE.TXT: is the database being converted; not replaced",
+          "nglist: E:\\TOOLS.TXT: is the database being converted; not replaced"}},
     };
     return s;
 }
@@ -446,7 +465,7 @@ std::string corpus_case(const std::string& file) {
 }
 
 // A listing written to the floppy until it is full.
-const Case kFull = {"FULL", "E:", "", "", "C:\\CORPUS\\BIG1M.NG", {"E:\\BIG1M.TXT"}};
+const Case kFull = {"FULL", "E:", "", "", "C:\\CORPUS\\BIG1M.NG", {"E:\\BIG1M.TXT"}, false, "del E:\\*.*\r\n"};
 // A conversion with no standard output or error: the next handles DOS
 // gives out are 1 and 2, and they must not be the database and the listing.
 const Case kClosed = {"CLOSED", "", "\\BEH", "", "MIXED\\ONE.NG", {"C:\\BEH\\ONE.TXT"}, true};
@@ -490,7 +509,7 @@ std::string expected_console(const Names& shown, const Names& converted, std::ma
             want += "\r\nFile          : " + f + "\r\n";
             continue;
         }
-        if (!refs.count(f)) refs.emplace(f, reference(tmp, read_file(box.host(f)), f));
+        if (!refs.count(f)) refs.emplace(f, reference(tmp, box.bytes(f), f));
         want += refs.at(f).console;
     }
     return want;
@@ -512,11 +531,11 @@ TEST_F(Dos, PathsDrivesAndBehavioursAsOnTheOtherHosts) {
         // Every drive's current directory is what it was.
         EXPECT_EQ(o.c_cwd, "C:" + (r.c.c_cwd.empty() ? std::string("\\WORK") : r.c.c_cwd) + "\r\n");
         EXPECT_EQ(o.d_cwd, "D:" + (r.c.d_cwd.empty() ? std::string("\\DATA") : r.c.d_cwd) + "\r\n");
-        // Each listing is the one of the last match of its name.
+        // Each listing is the one of the last match of its name converted.
         for (const std::string& l : r.c.listings) {
             std::string from;
             for (const std::string& f : shown)
-                if (base_name(f) == base_name(l)) from = f;
+                if (base_name(f) == base_name(l) && std::count(r.converted.begin(), r.converted.end(), f)) from = f;
             ASSERT_FALSE(from.empty()) << l;
             EXPECT_EQ(dosbox->listing(r.c.name, l), refs.at(from).listing) << l;
         }
@@ -538,7 +557,7 @@ TEST_F(Dos, AFullDiskIsReportedAndKeepsWhatWasWritten) {
 
 TEST_F(Dos, ClosedStandardStreamsTakeNoConsoleTextIntoAListing) {
     TempDir tmp;
-    Reference want = reference(tmp, read_file(dosbox->host("C:\\BEH\\MIXED\\ONE.NG")), "C:\\BEH\\MIXED\\ONE.NG");
+    Reference want = reference(tmp, dosbox->bytes("C:\\BEH\\MIXED\\ONE.NG"), "C:\\BEH\\MIXED\\ONE.NG");
     Outcome o = dosbox->outcome(kClosed.name);
     EXPECT_EQ(o.status, 0);
     EXPECT_EQ(o.console, "");
