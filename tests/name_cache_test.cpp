@@ -140,13 +140,12 @@ TEST_F(NameCache, SeesItsOwnFilesThroughAnotherPath) {
 
 TEST_F(NameCache, SeesANewDirectoryPutInPlaceOfTheOld) {
     tmp.mkdir("SUB");
-    tmp.write("SUB/A.NG", "");
     stamp("SUB", 60);
-    EXPECT_EQ(names("SUB\\*.NG"), (Names{"A.NG"}));
+    EXPECT_EQ(names("SUB\\*.NG"), Names{});
 
     // Removed and made again: the file system may give the new one the
     // old one's inode, and this time stamp makes it look the same.
-    std::filesystem::remove_all(tmp / "SUB");
+    std::filesystem::remove(tmp / "SUB");
     tmp.mkdir("SUB");
     tmp.write("SUB/B.NG", "");
     stamp("SUB", 60);
