@@ -49,9 +49,12 @@ bool local(int dir) {
     }
 }
 
-void stop() {
-    if (reports >= 0) ::close(reports);
+// The reports cannot be read, or not as the kernel writes them: none are
+// to be had from here on.
+void give_up(void (*apply)(const Change&)) {
+    ::close(reports);
     reports = -2;
+    apply({Change::LOST, -1, nullptr});
 }
 
 }  // namespace
@@ -79,14 +82,13 @@ void read_changes(void (*apply)(const Change&)) {
         ssize_t got = ::read(reports, buf, sizeof buf);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0 && errno == EAGAIN) return;
-        if (got <= 0) {   // the reports cannot be read: none are to be trusted
-            stop();
-            apply({Change::LOST, -1, nullptr});
-            return;
-        }
-        for (ssize_t at = 0; at < got;) {
+        if (got <= 0) return give_up(apply);
+        std::size_t end = static_cast<std::size_t>(got);
+        for (std::size_t at = 0; at < end;) {
             const auto* e = reinterpret_cast<const inotify_event*>(buf + at);
-            at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+            if (end - at < sizeof(inotify_event) || end - at - sizeof(inotify_event) < e->len)
+                return give_up(apply);
+            at += sizeof(inotify_event) + e->len;
             if (e->mask & IN_Q_OVERFLOW)
                 apply({Change::LOST, -1, nullptr});
             else if (e->mask & IN_IGNORED)
@@ -96,8 +98,8 @@ void read_changes(void (*apply)(const Change&)) {
             else if (!(e->mask & IN_ATTRIB) || !e->len)   // not a file's own attributes
                 apply({Change::CHANGED, e->wd, nullptr});
         }
-        // Room for one more report left over: there was none.
-        if (sizeof buf - static_cast<std::size_t>(got) >= most) return;
+        // Room was left for one more report: none was waiting.
+        if (sizeof buf - end >= most) return;
     }
 }
 
