@@ -7,6 +7,7 @@
 #include "reader.h"
 #include "state.h"
 
+#include <cerrno>
 #include <cstdio>
 
 static_assert(sizeof Output >= sizeof Path + dos::MAX_NAME + 4, "Output holds a path, a name and .TXT");
@@ -23,10 +24,22 @@ void listing_path() {
     strmfe(Output, "TXT");
 }
 
-// One line on standard error: "nglist: <what> <path>: <why>".
-void complain(const char* what, const char* why) {
-    dos::std_error.print("nglist: %s%s: %s\n", what, Output, why);
+// One line on standard error: "nglist: <what> <path>: <why>".  What was
+// shown of the file before goes out first, so that in a log of both
+// streams the message follows its file line.
+void complain(const char* what, const char* path, const char* why) {
+    dos::std_output.flush();
+    dos::std_error.print("nglist: %s%s: %s\n", what, path, why);
+    dos::std_error.flush();
     status = 1;
+}
+
+void complain(const char* what, const char* why) { complain(what, Output, why); }
+
+// A listing is never written through a symbolic link, which could lead
+// it anywhere the link points.
+const char* create_error(int code) {
+    return code == ELOOP ? "is a symbolic link; not written through" : dos::error_text(code);
 }
 
 // Converts the current match; true if it was converted.
@@ -35,9 +48,12 @@ bool convert_match() {
     dos::std_output.print("\nFile          : %s\n", Output);
     switch (fp.open(Output)) {
     case dos::InFile::NOT_REGULAR: return false;
-    case dos::InFile::FAILED: status = 1; return false;
+    case dos::InFile::FAILED: complain("cannot open ", dos::error_text(fp.error())); return false;
     case dos::InFile::OPENED: break;
     }
+    // The open file's own size: a directory entry may give a link's size,
+    // or one gone stale.
+    DTA.size = fp.size();
 
     listing_path();
     switch (ot.create(Output, fp.id())) {
@@ -46,7 +62,7 @@ bool convert_match() {
         fp.close();
         return false;
     case dos::OutFile::FAILED:
-        complain("cannot create ", dos::error_text(ot.error()));
+        complain("cannot create ", create_error(ot.error()));
         fp.close();
         return false;
     case dos::OutFile::CREATED: break;
@@ -80,6 +96,13 @@ int main(int, char** argv) {
         char here[] = "X.X";
         verpat(*arg, Path);
         verpat(here, OPath);
+        // Without a DOS name for the current directory, the matches could be
+        // neither named nor found again: a relative name would lead
+        // elsewhere.
+        if (!Path[0] || !OPath[0]) {
+            complain("", *arg, "the current directory has no DOS name");
+            continue;
+        }
 
         bool converted = false;
         if (dos::_dos_findfirst(*arg, 0xFF, &DTA) == 0) {

@@ -13,6 +13,8 @@ constexpr std::size_t VERPAT_SIZE = dos::MAX_PATHLEN + 4;
 // the absolute directory its matches lie in: drive, colon, directory,
 // ending in one backslash.  A directory that does not exist stays as typed.
 // The default drive and every current directory are left as they were.
+// `out` is empty when a current directory it needs has no DOS name (one
+// too long, or whose host name cannot be written as a DOS path).
 char* verpat(char* pattern, char* out);
 
 // Replaces the extension of `name` with `ext` (given without its dot), or

@@ -33,8 +33,12 @@ char* verpat(char* pattern, char* out) {
     if (drive[0] && drive[0] != cwd[0]) {
         char was = cwd[0];
         dos::_dos_setdrive(drive_number(drive[0]), &count);
-        dos::getcwd(cwd, sizeof cwd);
+        // A drive that exists but whose directory has no DOS name cannot
+        // be resolved from there: the default drive's directory would stand
+        // for it.  A path from the drive's root needs none.
+        bool named = dos::getcwd(cwd, sizeof cwd) != nullptr;
         dos::_dos_setdrive(drive_number(was), &count);
+        if (!named && dir[0] != '\\' && dir[0] != '/') return out;
     }
 
     char head[3] = {drive[0] ? drive[0] : cwd[0], ':', '\0'};
@@ -49,11 +53,9 @@ char* verpat(char* pattern, char* out) {
     if (out[0] != cwd[0]) {
         dos::_dos_setdrive(drive_number(out[0]), &count);
         // The drive's own current directory must be known to be put back.
-        if (dos::getcwd(back, sizeof back)) {
-            if (dos::chdir(out) == 0) {
-                dos::getcwd(out, VERPAT_SIZE);
-                dos::chdir(back);
-            }
+        if (dos::getcwd(back, sizeof back) && dos::chdir(out) == 0) {
+            dos::getcwd(out, VERPAT_SIZE);
+            dos::chdir(back);
         }
         dos::_dos_setdrive(drive_number(cwd[0]), &count);
         dos::chdir(cwd);

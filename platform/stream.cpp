@@ -19,7 +19,8 @@ InFile::Open InFile::open(const char* path) {
     close();
     err_ = 0;
     id_ = FileId{};
-    return host::open_input(path, &handle_, &id_, &err_);
+    size_ = 0;
+    return host::open_input(path, &handle_, &id_, &size_, &err_);
 }
 
 void InFile::close() {
@@ -67,22 +68,31 @@ OutFile::Create OutFile::create(const char* path, const FileId& input) {
     err_ = 0;
     len_ = 0;
     text_ = true;
-    unbuffered_ = false;
+    terminal_ = false;
+    tied_ = nullptr;
     return host::create_output(path, input, &handle_, &err_);
 }
 
-void OutFile::attach(std::intptr_t handle, bool text, bool unbuffered) {
+void OutFile::attach(std::intptr_t handle, bool text, bool terminal) {
     handle_ = handle;
     text_ = text;
-    unbuffered_ = unbuffered;
+    terminal_ = terminal;
+    tied_ = nullptr;
     err_ = 0;
     len_ = 0;
 }
 
 bool OutFile::flush() {
-    if (len_ && !err_ && handle_ != -1) host::write(handle_, buf_, len_, &err_);
+    if (len_ && !err_ && handle_ != -1) {
+        host::write(handle_, buf_, len_, &err_);
+        if (terminal_) flushed_at_ = host::clock_ms();
+    }
     len_ = 0;
     return !err_;
+}
+
+void OutFile::flush_now_and_then() {
+    if (host::clock_ms() - flushed_at_ >= FLUSH_MS) flush();
 }
 
 bool OutFile::close() {
@@ -97,6 +107,7 @@ bool OutFile::close() {
 
 // Puts bytes into the buffer as they are.
 void OutFile::emit(const char* s, std::size_t n) {
+    if (tied_) tied_->flush();
     if (err_) return;
     if (len_ + n > sizeof buf_ || (len_ == 0 && n >= sizeof buf_ / 2)) {
         flush();
@@ -109,7 +120,7 @@ void OutFile::emit(const char* s, std::size_t n) {
     len_ += n;
 }
 
-void OutFile::write(const char* s, std::size_t n) {
+void OutFile::put(const char* s, std::size_t n) {
     if (text_) {
         while (const void* lf = std::memchr(s, '\n', n)) {
             std::size_t k = static_cast<const char*>(lf) - s;
@@ -120,10 +131,26 @@ void OutFile::write(const char* s, std::size_t n) {
         }
     }
     emit(s, n);
-    if (unbuffered_) flush();
+}
+
+void OutFile::write(const char* s, std::size_t n) {
+    put(s, n);
+    if (terminal_) flush();
 }
 
 void OutFile::puts(const char* s) { write(s, std::strlen(s)); }
+
+void OutFile::put_shown(const char* s) {
+    if (!terminal_) return put(s, std::strlen(s));
+    for (;;) {
+        const char* c = s;
+        while (*c && static_cast<unsigned char>(*c) >= 0x20 && *c != 0x7F) ++c;
+        put(s, static_cast<std::size_t>(c - s));
+        if (!*c) return;
+        put("?", 1);
+        s = c + 1;
+    }
+}
 
 namespace {
 
@@ -148,10 +175,10 @@ void OutFile::print(const char* format, ...) {
         while (*f) {
             const char* pct = std::strchr(f, '%');
             std::size_t n = pct ? static_cast<std::size_t>(pct - f) : std::strlen(f);
-            write(f, n);
+            put(f, n);
             if (!pct) break;
             if (pct[1] == 's') {
-                puts(va_arg(args, const char*));
+                put_shown(va_arg(args, const char*));
             } else if (pct[1] == 'd') {
                 int v = va_arg(args, int);
                 unsigned u = v < 0 ? 0u - static_cast<unsigned>(v) : static_cast<unsigned>(v);
@@ -162,13 +189,14 @@ void OutFile::print(const char* format, ...) {
                     u /= 10;
                 } while (u);
                 if (v < 0) *--d = '-';
-                write(d, static_cast<std::size_t>(digits + sizeof digits - d));
+                put(d, static_cast<std::size_t>(digits + sizeof digits - d));
             } else {
-                write("%", 1);
+                put("%", 1);
             }
             f = pct + 2;
         }
         va_end(args);
+        if (terminal_) flush();
         return;
     }
 
@@ -190,12 +218,20 @@ void OutFile::print(const char* format, ...) {
 // ---- console
 
 void console_open() {
+    host::console_start();
     host::handle out = host::standard_output(), err = host::standard_error();
     bool crlf = host::console_crlf();
-    // On a terminal each text shows at once, so that the report and the
-    // progress come in their order; elsewhere both are buffered.
-    std_output.attach(out, crlf, host::is_terminal(out));
+    // On a terminal each text shows at once, the progress count now and
+    // then, and the report and the progress come in their order; elsewhere
+    // both are buffered.
+    bool shown = host::is_terminal(out);
+    std_output.attach(out, crlf, shown);
     std_error.attach(err, crlf, host::is_terminal(err));
+    // Both in one log, or on one terminal: each keeps the other's text
+    // before its own.
+    bool together = host::same_destination(out, err);
+    if (shown || together) std_output.tie(&std_error);
+    if (together) std_error.tie(&std_output);
 }
 
 const char* error_text(int code) { return host::error_text(code); }

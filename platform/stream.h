@@ -38,6 +38,8 @@ public:
 
     int error() const { return err_; }   // errno-style code, 0 if none
     const FileId& id() const { return id_; }
+    // The opened file's size in bytes, as the open file itself tells.
+    std::int64_t size() const { return size_; }
 
 private:
     int refill();
@@ -46,6 +48,7 @@ private:
     std::intptr_t handle_ = -1;
     int err_ = 0;
     FileId id_;
+    std::int64_t size_ = 0;
     std::size_t pos_ = 0, len_ = 0;
     unsigned char buf_[1 << 17];
 };
@@ -66,40 +69,58 @@ public:
     // Writes `n` bytes that hold no line feed, as they are; half a buffer
     // or more goes out without being copied.
     void write_plain(const char* s, std::size_t n) {
-        if (!unbuffered_ && n < sizeof buf_ / 2 && n <= sizeof buf_ - len_) {
+        if (!terminal_ && n < sizeof buf_ / 2 && n <= sizeof buf_ - len_) {
             std::memcpy(buf_ + len_, s, n);
             len_ += n;
         } else {
             emit(s, n);
-            if (unbuffered_) flush();
+            if (terminal_) flush();
         }
     }
     // Room for `n` bytes that hold no line feed, to be filled and then
-    // passed on by commit(used); n at most the buffer's size.
+    // passed on by commit(used); n at most the buffer's size.  Made for
+    // text that is soon overwritten, such as a progress count: a terminal
+    // is sent it at most once every FLUSH_MS, the rest of the time it is
+    // kept, and goes out before any other text.
     char* reserve(std::size_t n) {
+        if (tied_) tied_->flush();
         if (n > sizeof buf_ - len_) flush();
         return buf_ + len_;
     }
     void commit(std::size_t used) {
         len_ += used;
-        if (unbuffered_) flush();
+        if (terminal_) flush_now_and_then();
     }
     void puts(const char* s);
-    // Writes through a fixed printf format.
+    // Writes through a fixed printf format.  On a terminal, control bytes
+    // in a %s text are shown as '?', so that a name or header cannot drive
+    // the terminal (formats with more than %s and %d go through vsnprintf
+    // as they are).
     void print(const char* format, ...) __attribute__((format(printf, 2, 3)));
     bool flush();
 
     int error() const { return err_; }
 
     // The console streams; `text` stores line feeds as the host's line end.
-    void attach(std::intptr_t handle, bool text, bool unbuffered);
+    // A terminal is sent each text at once but for commit()'s.
+    void attach(std::intptr_t handle, bool text, bool terminal);
+    // `other` is flushed before anything is put in this stream, so that
+    // what both show comes in the order it was written.
+    void tie(OutFile* other) { tied_ = other; }
+
+    static constexpr unsigned FLUSH_MS = 50;
 
 private:
     void emit(const char* s, std::size_t n);
+    void put(const char* s, std::size_t n);
+    void put_shown(const char* s);
+    void flush_now_and_then();
 
     std::intptr_t handle_ = -1;
+    OutFile* tied_ = nullptr;
     bool text_ = true;
-    bool unbuffered_ = false;
+    bool terminal_ = false;
+    std::uint64_t flushed_at_ = 0;
     int err_ = 0;
     std::size_t len_ = 0;
     char buf_[1 << 17];

@@ -3,12 +3,18 @@
 #include "tempdir.h"
 
 #include <fcntl.h>
+#include <pty.h>
+#include <termios.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -50,10 +56,21 @@ std::string plain_lines(std::string s) {
     return out;
 }
 
+// How the console is set up for a run.
+struct Console {
+    std::string stdout_path;       // instead of a file of the test's own
+    bool one_log = false;          // standard error goes where standard output goes
+    bool stdout_broken = false;    // a pipe that nobody reads
+    std::vector<int> closed;       // descriptors closed at the start
+    rlim_t file_limit = 0;         // largest file the run may write, if any
+};
+
 // Runs nglist with `args` in directory `cwd`.
 Outcome nglist(const TempDir& tmp, const std::string& cwd, std::vector<std::string> args,
-           const std::string& stdout_path = "") {
+               const Console& console = {}) {
     std::string out = tmp / ".out", err = tmp / ".err";
+    int broken[2] = {-1, -1};
+    if (console.stdout_broken && pipe(broken) != 0) ADD_FAILURE() << "pipe";
     pid_t pid = fork();
     if (pid == 0) {
         // Step by step, for trees deeper than one path may name.
@@ -63,10 +80,22 @@ Outcome nglist(const TempDir& tmp, const std::string& cwd, std::vector<std::stri
             if (j == std::string::npos) j = cwd.size();
             if (j > i && chdir(cwd.substr(i, j - i).c_str()) != 0) _exit(125);
         }
-        int o = ::open(stdout_path.empty() ? out.c_str() : stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const std::string& o_path = console.stdout_path.empty() ? out : console.stdout_path;
+        int o = console.stdout_broken ? broken[1] : ::open(o_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (console.stdout_broken) ::close(broken[0]);
+        int e = console.one_log ? o : ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(o, 1);
         dup2(e, 2);
+        if (o > 2) ::close(o);
+        if (e > 2) ::close(e);
+        for (int fd : console.closed) ::close(fd);
+        if (console.file_limit) {
+            signal(SIGXFSZ, SIG_IGN);
+            rlimit r;
+            getrlimit(RLIMIT_FSIZE, &r);
+            r.rlim_cur = console.file_limit;
+            setrlimit(RLIMIT_FSIZE, &r);
+        }
         std::vector<std::string> command = target().command;
         std::vector<char*> argv;
         for (std::string& a : command) argv.push_back(a.data());
@@ -75,12 +104,40 @@ Outcome nglist(const TempDir& tmp, const std::string& cwd, std::vector<std::stri
         execvp(argv[0], argv.data());
         _exit(126);
     }
+    if (console.stdout_broken) {
+        ::close(broken[0]);
+        ::close(broken[1]);
+    }
     int st = 0;
     waitpid(pid, &st, 0);
     Outcome r{WIFEXITED(st) ? WEXITSTATUS(st) : -1, plain_lines(tmp.read(".out")), plain_lines(tmp.read(".err"))};
     unlink(out.c_str());
     unlink(err.c_str());
     return r;
+}
+
+// Runs nglist with `args` in `cwd`, both standard streams on one terminal
+// that passes bytes as they are; gives what the terminal received.
+std::string on_terminal(const std::string& cwd, std::vector<std::string> args) {
+    int master;
+    termios raw;
+    cfmakeraw(&raw);
+    pid_t pid = forkpty(&master, nullptr, &raw, nullptr);
+    if (pid == 0) {
+        if (chdir(cwd.c_str()) != 0) _exit(125);
+        std::vector<char*> argv{const_cast<char*>(NGLIST_BIN)};
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(126);
+    }
+    std::string seen;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(master, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR);)
+        if (n > 0) seen.append(buf, static_cast<std::size_t>(n));
+    ::close(master);
+    waitpid(pid, nullptr, 0);
+    return seen;
 }
 
 // "C:\TMP\NGLIST-TEST-XXXXXX" for the temporary directory.
@@ -217,14 +274,21 @@ TEST_F(Cli, ReportsAListingThatCannotBeCreatedAndGoesOn) {
 }
 
 TEST_F(Cli, ReportsAFailedWriteAndAFullStandardOutput) {
-    tmp.write("a.ng", database("a\n"));
-    ASSERT_EQ(symlink("/dev/full", (tmp / "A.TXT").c_str()), 0);
-    Outcome r = nglist(tmp, tmp.path(), {"A.NG"});
+    tmp.write("a.ng", database(std::string(6000, 'a') + "\n"));
+    Console small;
+    small.file_limit = 4096;
+    Outcome r = nglist(tmp, tmp.path(), {"A.NG"}, small);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "0 \r" + kClear + "nglist: cannot write " + root + "\\A.TXT: No space left on device\n");
+    const std::string said = "0 \r" + kClear + "nglist: cannot write " + root + "\\A.TXT: ";
+    EXPECT_EQ(r.err.substr(0, said.size()), said);
+    // Windows has its own words for a file that may not grow.
+    if (!target().windows) {
+        EXPECT_EQ(r.err.substr(said.size()), "File too large\n");
+    }
 
-    ASSERT_EQ(unlink((tmp / "A.TXT").c_str()), 0);
-    r = nglist(tmp, tmp.path(), {"A.NG"}, "/dev/full");
+    Console full;
+    full.stdout_path = "/dev/full";
+    r = nglist(tmp, tmp.path(), {"A.NG"}, full);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "0 \r" + kClear + "nglist: standard output: No space left on device\n");
 }
@@ -312,6 +376,7 @@ TEST_F(CliFaults, ADirectoryDeeperThanThePathLimitEndsCleanly) {
     Outcome r = nglist(tmp, deep, {"*.NG"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "nglist: *.NG: the current directory has no DOS name\n");
 }
 
 TEST_F(CliFaults, AFileThatEndsBeforeItsSizeIsReported) {
@@ -325,6 +390,143 @@ TEST_F(CliFaults, AFileThatEndsBeforeItsSizeIsReported) {
     EXPECT_EQ(r.out, file_line(root + "\\SHORT.NG"));
     EXPECT_EQ(r.err, kClear + "nglist: cannot read " + root + "\\SHORT.NG: file ended early\n");
     EXPECT_TRUE(tmp.exists("SHORT.TXT"));
+}
+
+// ---- where listings and console text may go
+
+class CliSafety : public Cli {};
+
+TEST_F(CliSafety, NeverWritesAListingThroughASymbolicLink) {
+    if (target().windows) GTEST_SKIP() << "links of the host's own";
+    tmp.mkdir("tree");
+    tmp.write("anything", "keep");
+    tmp.write("tree/tools.ng", database("chosen text\n"));
+    tmp.write("tree/other.ng", database("x\n"));
+    ASSERT_EQ(symlink("../anything", (tmp / "tree/TOOLS.TXT").c_str()), 0);
+    ASSERT_EQ(symlink("../made", (tmp / "tree/OTHER.TXT").c_str()), 0);
+    Outcome r = nglist(tmp, tmp / "tree", {"*.NG"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "nglist: cannot create " + root + "\\TREE\\OTHER.TXT: is a symbolic link; not written through\n"
+                     "nglist: cannot create " + root + "\\TREE\\TOOLS.TXT: is a symbolic link; not written through\n");
+    EXPECT_EQ(tmp.read("anything"), "keep");
+    EXPECT_FALSE(tmp.exists("made"));
+}
+
+TEST_F(CliSafety, ClosedStandardStreamsNeverLeadConsoleTextIntoAListing) {
+    if (target().windows) GTEST_SKIP() << "descriptors of the host's own";
+    tmp.write("big.ng", database("one\ntwo\nthree\n"));
+    const std::vector<int> cases[] = {{2}, {1}, {1, 2}, {0, 1, 2}};
+    for (const auto& closed : cases) {
+        Console console;
+        console.closed = closed;
+        Outcome r = nglist(tmp, tmp.path(), {"BIG.NG"}, console);
+        EXPECT_EQ(r.status, 0) << closed.size();
+        EXPECT_EQ(tmp.read("BIG.TXT"), kHeaderListing + "one\r\ntwo\r\nthree\r\n") << closed.size();
+    }
+}
+
+TEST_F(CliSafety, AReaderThatGoesAwayStopsNoConversion) {
+    // Names of one length: m100.ng to m139.ng.
+    auto name = [](int i, const char* stem, const char* ext) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%s%d%s", stem, 100 + i, ext);
+        return std::string(text);
+    };
+    for (int i = 0; i < 40; ++i) tmp.write(name(i, "m", ".ng"), database("line\n"));
+    Console console;
+    console.stdout_broken = true;
+    Outcome r = nglist(tmp, tmp.path(), {"*.NG"}, console);
+    EXPECT_EQ(r.status, 1);
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ(tmp.read(name(i, "M", ".TXT")), kHeaderListing + "line\r\n") << i;
+    const std::string said = "nglist: standard output: Broken pipe\n";
+    ASSERT_GE(r.err.size(), said.size());
+    EXPECT_EQ(r.err.substr(r.err.size() - said.size()), said);
+    EXPECT_EQ(r.err.find("nglist:"), r.err.size() - said.size()) << "said once";
+}
+
+// ---- failures, each said where it happens
+
+class CliMessages : public Cli {};
+
+TEST_F(CliMessages, AMessageFollowsItsFileLineInOneLog) {
+    tmp.write("a.ng", database("a\n"));
+    tmp.write("b.ng", database("b\n"));
+    tmp.write("c.ng", database("c\n"));
+    tmp.mkdir("B.TXT");
+    Console console;
+    console.one_log = true;
+    Outcome r = nglist(tmp, tmp.path(), {"*.NG"}, console);
+    EXPECT_EQ(r.status, 1);
+    // Under Wine the two streams cannot tell they share a file, so the
+    // progress may come late; the message still follows its file line.
+    const std::string progress = "0 \r" + kClear;
+    std::string log = r.out;
+    if (target().windows)
+        for (std::size_t at; (at = log.find(progress)) != std::string::npos;) log.erase(at, progress.size());
+    const std::string each = kHeaderReport + (target().windows ? "" : progress);
+    EXPECT_EQ(log, file_line(root + "\\A.NG") + each + file_line(root + "\\B.NG") + "nglist: cannot create " +
+                       root + "\\B.TXT: Is a directory\n" + file_line(root + "\\C.NG") + each);
+}
+
+TEST_F(CliMessages, ADatabaseThatCannotBeOpenedIsReported) {
+    if (target().windows) GTEST_SKIP() << "links of the host's own";
+    tmp.write("a.ng", database("a\n"));
+    ASSERT_EQ(symlink("nowhere", (tmp / "b.ng").c_str()), 0);
+    ASSERT_EQ(symlink("c.ng", (tmp / "c.ng").c_str()), 0);
+    Outcome r = nglist(tmp, tmp.path(), {"*.NG"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, file_line(root + "\\A.NG") + kHeaderReport + file_line(root + "\\B.NG") +
+                         file_line(root + "\\C.NG"));
+    EXPECT_EQ(r.err, "0 \r" + kClear + "nglist: cannot open " + root + "\\B.NG: No such file or directory\n" +
+                         "nglist: cannot open " + root + "\\C.NG: Too many levels of symbolic links\n");
+}
+
+TEST_F(CliMessages, ACurrentDirectoryWithoutADosNameIsReported) {
+    if (target().windows) GTEST_SKIP() << "a host name of the host's own";
+    tmp.mkdir("a\\b/SUB");
+    tmp.write("a\\b/SUB/x.ng", database("wanted\n"));
+    tmp.write("a\\b/x.ng", database("another file\n"));
+    Outcome r = nglist(tmp, tmp / "a\\b", {"SUB\\*.NG", "*.NG"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "nglist: SUB\\*.NG: the current directory has no DOS name\n"
+                     "nglist: *.NG: the current directory has no DOS name\n");
+    EXPECT_FALSE(tmp.exists("a\\b/X.TXT"));
+}
+
+// ---- the terminal
+
+class CliTerminal : public Cli {};
+
+TEST_F(CliTerminal, ShowsControlBytesInNamesAndHeadersAsQuestionMarks) {
+    if (target().windows) GTEST_SKIP() << "a terminal of the host's own";
+    const std::string title = "\x1b]0;PWNED\x07\x1b[2J";
+    const std::array<std::string, 5> credits = {"hide\x1b[8m", "del\x7f", "", "", "end"};
+    tmp.write("a\x1b[2Jb.ng", ng::header(title, credits, 1, 2, 3) + ng::body("x\n"));
+    std::string seen = on_terminal(tmp.path(), {"*.NG"});
+    EXPECT_EQ(seen.find_first_of("\x1b\x07\x7f"), std::string::npos);
+    EXPECT_NE(seen.find("File          : " + root + "\\A?[2JB.NG\n"), std::string::npos);
+    EXPECT_NE(seen.find("Database Name : ?]0;PWNED??[2J\nCredits :\nhide?[8m\ndel?\n"), std::string::npos);
+    // Elsewhere every byte stays as stored.
+    EXPECT_EQ(tmp.read("A\x1b[2JB.TXT"), "!name : " + title + "\r\n!credits:\r\nhide\x1b[8m\r\ndel\x7f\r\n\r\n\r\nend\r\nx\r\n");
+    Outcome r = nglist(tmp, tmp.path(), {"*.NG"});
+    EXPECT_NE(r.out.find("Database Name : " + title + "\n"), std::string::npos);
+}
+
+TEST_F(CliTerminal, ShowsEveryByteInTheOrderWritten) {
+    if (target().windows) GTEST_SKIP() << "a terminal of the host's own";
+    std::string text;
+    for (int i = 0; i < 3000; ++i) text += "line " + std::to_string(i) + "\n";
+    tmp.write("a.ng", database(text));
+    tmp.write("b.ng", database("b\n"));
+    tmp.mkdir("B.TXT");
+    Outcome r = nglist(tmp, tmp.path(), {"A.NG"});
+    std::string progress = r.err.substr(0, r.err.size() - kClear.size());
+    ASSERT_GT(progress.size(), 3000u);
+    EXPECT_EQ(on_terminal(tmp.path(), {"A.NG", "B.NG"}),
+              file_line(root + "\\A.NG") + kHeaderReport + progress + kClear + file_line(root + "\\B.NG") +
+                  "nglist: cannot create " + root + "\\B.TXT: Is a directory\n");
 }
 
 // ---- a directory that changes during the run

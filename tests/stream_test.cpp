@@ -2,12 +2,39 @@
 #include "platform/stream.h"
 #include "tempdir.h"
 
+#include <sys/resource.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <signal.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <string>
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// While it lives, no file of this process may grow beyond `bytes`; a write
+// past that fails with EFBIG instead of raising SIGXFSZ.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &was_);
+        signal_ = signal(SIGXFSZ, SIG_IGN);
+        rlimit r = was_;
+        r.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &r);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &was_);
+        signal(SIGXFSZ, signal_);
+    }
+
+private:
+    rlimit was_;
+    void (*signal_)(int);
+};
 
 class Streams : public ::testing::Test {
 protected:
@@ -30,6 +57,21 @@ TEST_F(Streams, OpensOnlyRegularFilesAndNeverBlocks) {
     char buf[4] = {};
     EXPECT_EQ(in.read(buf, sizeof buf), 2u);
     EXPECT_EQ(in.getc(), -1);
+    in.close();
+}
+
+TEST_F(Streams, FindsAndOpensAFilePast4GiB) {
+    const std::int64_t size = (std::int64_t{1} << 32) + 5;   // sparse: it takes no room
+    int fd = ::open((tmp / "huge.ng").c_str(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, static_cast<off_t>(size)), 0);
+    ::close(fd);
+    dos::find_t f;
+    ASSERT_EQ(dos::_dos_findfirst("HUGE.NG", 0xFF, &f), 0u);
+    EXPECT_EQ(f.size, size);
+    ASSERT_EQ(in.open("C:\\HUGE.NG"), dos::InFile::OPENED);
+    EXPECT_EQ(in.size(), size);
+    EXPECT_EQ(in.getc(), 0);
     in.close();
 }
 
@@ -67,11 +109,26 @@ TEST_F(Streams, ReportsWhatCannotBeCreatedOrWritten) {
     EXPECT_NE(out.error(), 0);
     EXPECT_EQ(out.create("C:\\NOSUCH\\X.TXT", dos::FileId{}), dos::OutFile::FAILED);
 
-    ASSERT_EQ(symlink("/dev/full", (tmp / "full.txt").c_str()), 0);
+    // A file that may grow no further, as on a full disk.
     ASSERT_EQ(out.create("C:\\FULL.TXT", dos::FileId{}), dos::OutFile::CREATED);
-    out.puts("lost");
-    EXPECT_FALSE(out.close());
-    EXPECT_EQ(out.error(), ENOSPC);
+    out.puts(std::string(8192, 'x').c_str());
+    {
+        FileSizeLimit limit(4096);
+        EXPECT_FALSE(out.close());
+    }
+    EXPECT_EQ(out.error(), EFBIG);
+}
+
+TEST_F(Streams, NeverWritesThroughASymbolicLink) {
+    tmp.write("target", "untouched");
+    ASSERT_EQ(symlink("target", (tmp / "link.txt").c_str()), 0);
+    ASSERT_EQ(symlink("nowhere", (tmp / "dangling.txt").c_str()), 0);
+    for (const char* name : {"C:\\LINK.TXT", "C:\\DANGLING.TXT"}) {
+        EXPECT_EQ(out.create(name, dos::FileId{}), dos::OutFile::FAILED) << name;
+        EXPECT_EQ(out.error(), ELOOP) << name;
+    }
+    EXPECT_EQ(tmp.read("target"), "untouched");
+    EXPECT_FALSE(tmp.exists("nowhere"));
 }
 
 }  // namespace

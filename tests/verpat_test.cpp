@@ -51,6 +51,36 @@ TEST_F(Verpat, WorksFromTheOtherDrive) {
     EXPECT_EQ(run("C:*.NG"), "C:\\WORK\\");
 }
 
+// A host directory whose name holds a backslash has no DOS name: nothing
+// that lies in it, or is named from it, can be resolved.
+TEST_F(Verpat, GivesNothingWhereACurrentDirectoryHasNoDosName) {
+    tmp.mkdir("d/a\\b");
+    tmp.mkdir("c/x\\y");
+    ASSERT_TRUE(dos::add_drive('D', tmp / "d", "a\\b"));
+    const struct {
+        unsigned drive;
+        const char* pattern;
+        const char* want;
+    } cases[] = {
+        {3, "D:*.NG", ""},
+        {3, "D:SUB\\*.NG", ""},
+        {3, "D:\\LIB\\*.NG", "D:\\LIB\\"},
+        {3, "*.NG", "C:\\WORK\\"},
+        {4, "*.NG", ""},
+        {4, "C:*.NG", ""},
+        {4, "C:\\WORK\\*.NG", ""},
+    };
+    for (const auto& c : cases) {
+        unsigned n;
+        dos::_dos_setdrive(c.drive, &n);
+        EXPECT_EQ(run(c.pattern), c.want) << c.drive << " " << c.pattern;
+    }
+    ASSERT_TRUE(dos::add_drive('C', tmp / "c", "x\\y"));
+    dos::_dos_setdrive(3, nullptr);
+    EXPECT_EQ(run("*.NG"), "");
+    EXPECT_EQ(run("D:*.NG"), "");
+}
+
 TEST_F(Verpat, SurvivesOverlongAndDegeneratePatterns) {
     const std::string cases[] = {
         std::string(10000, 'A'),

@@ -55,7 +55,7 @@ bool write(handle h, const char* s, std::size_t n, int* err) {
 
 int close(handle h) { return ::close(static_cast<int>(h)) == 0 ? 0 : errno; }
 
-InFile::Open open_input(const char* path, handle* h, FileId* id, int* err) {
+InFile::Open open_input(const char* path, handle* h, FileId* id, std::int64_t* size, int* err) {
     posix::Resolved r;
     if (!posix::resolve(path, false, &r)) {
         *err = ENOENT;
@@ -79,6 +79,7 @@ InFile::Open open_input(const char* path, handle* h, FileId* id, int* err) {
     }
     *h = fd;
     *id = identity(st);
+    *size = st.st_size;
     return InFile::OPENED;
 }
 
@@ -90,8 +91,9 @@ OutFile::Create create_output(const char* path, const FileId& input, handle* h, 
     }
     std::string host = posix::host_path(r);
     // Opened without O_TRUNC: nothing is emptied before it is known not to
-    // be the file being read.
-    int fd = open_quietly(host, O_WRONLY | O_CREAT);
+    // be the file being read.  Never through a symbolic link, which could
+    // lead the listing anywhere (ELOOP).
+    int fd = open_quietly(host, O_WRONLY | O_CREAT | O_NOFOLLOW);
     if (fd < 0) {
         *err = errno;
         return OutFile::FAILED;
@@ -118,10 +120,6 @@ OutFile::Create create_output(const char* path, const FileId& input, handle* h, 
     return OutFile::CREATED;
 }
 
-handle standard_output() { return STDOUT_FILENO; }
-handle standard_error() { return STDERR_FILENO; }
-bool is_terminal(handle h) { return isatty(static_cast<int>(h)) == 1; }
-bool console_crlf() { return false; }
 const char* error_text(int code) { return std::strerror(code); }
 
 }  // namespace dos::host

@@ -49,7 +49,7 @@ bool write(handle h, const char* s, std::size_t n, int* err) {
 
 int close(handle h) { return CloseHandle(as_handle(h)) ? 0 : win32::error_code(GetLastError()); }
 
-InFile::Open open_input(const char* path, handle* h, FileId* id, int* err) {
+InFile::Open open_input(const char* path, handle* h, FileId* id, std::int64_t* size, int* err) {
     win32::Resolved r;
     if (!win32::resolve(path, false, &r)) {
         *err = ENOENT;
@@ -70,6 +70,14 @@ InFile::Open open_input(const char* path, handle* h, FileId* id, int* err) {
         CloseHandle(f);
         return InFile::NOT_REGULAR;
     }
+    // The entry's size may be a link's own, or stale for a hard link.
+    LARGE_INTEGER n;
+    if (!GetFileSizeEx(f, &n)) {
+        *err = win32::error_code(GetLastError());
+        CloseHandle(f);
+        return InFile::FAILED;
+    }
+    *size = n.QuadPart;
     *h = reinterpret_cast<handle>(f);
     return InFile::OPENED;
 }
@@ -106,15 +114,6 @@ OutFile::Create create_output(const char* path, const FileId& input, handle* h, 
     return OutFile::CREATED;
 }
 
-handle standard_output() { return reinterpret_cast<handle>(GetStdHandle(STD_OUTPUT_HANDLE)); }
-handle standard_error() { return reinterpret_cast<handle>(GetStdHandle(STD_ERROR_HANDLE)); }
-
-bool is_terminal(handle h) {
-    DWORD mode;
-    return GetFileType(as_handle(h)) == FILE_TYPE_CHAR && GetConsoleMode(as_handle(h), &mode);
-}
-
-bool console_crlf() { return true; }
 const char* error_text(int code) { return std::strerror(code); }
 
 }  // namespace dos::host

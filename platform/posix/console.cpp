@@ -1,0 +1,47 @@
+#include "../host.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+namespace dos::host {
+
+void console_start() {
+    // A descriptor of 0, 1 or 2 left closed by whoever started the program
+    // would go to the next file opened, and console text into a listing.
+    for (int fd = 0; fd <= 2; ++fd)
+        if (fcntl(fd, F_GETFD) == -1) {
+            int null = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+            if (null != fd) {
+                // Nothing else is open yet, so /dev/null lands on fd itself;
+                // if it cannot be had at all, nothing can be done safely.
+                if (null >= 0) ::close(null);
+                _exit(1);
+            }
+        }
+    // Standard output is a report; a reader that went away must not end the
+    // conversions.  A write to it then fails with EPIPE, and that is said
+    // once at the end.
+    signal(SIGPIPE, SIG_IGN);
+}
+
+handle standard_output() { return STDOUT_FILENO; }
+handle standard_error() { return STDERR_FILENO; }
+bool is_terminal(handle h) { return isatty(static_cast<int>(h)) == 1; }
+
+bool same_destination(handle a, handle b) {
+    struct stat sa, sb;
+    return fstat(static_cast<int>(a), &sa) == 0 && fstat(static_cast<int>(b), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+bool console_crlf() { return false; }
+
+std::uint64_t clock_ms() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+    return static_cast<std::uint64_t>(t.tv_sec) * 1000 + static_cast<std::uint64_t>(t.tv_nsec) / 1000000;
+}
+
+}  // namespace dos::host
