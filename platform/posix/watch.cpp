@@ -18,8 +18,12 @@ namespace {
 // -1 before the first watch; -2 once reports are not to be had.
 int reports = -1;
 
+// What changes the names in a directory, or ends it.  A directory that
+// takes the place of this one by rename ends it too (IN_DELETE_SELF).
+// Nothing that is about a file's content or attributes: the kernel's work
+// for each file's open, read and write stays as without a watch.
 const std::uint32_t events = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF |
-                             IN_ATTRIB | IN_ONLYDIR;
+                             IN_ONLYDIR;
 
 // inotify sees only what goes through this kernel: a directory on a file
 // system that other machines (or a FUSE daemon's back end) change as well
@@ -95,7 +99,7 @@ void read_changes(void (*apply)(const Change&)) {
                 apply({Change::ENDED, e->wd, nullptr});
             else if ((e->mask & IN_CREATE) && e->len)
                 apply({Change::CREATED, e->wd, e->name});
-            else if (!(e->mask & IN_ATTRIB) || !e->len)   // not a file's own attributes
+            else
                 apply({Change::CHANGED, e->wd, nullptr});
         }
         // Room was left for one more report: none was waiting.
