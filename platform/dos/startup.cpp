@@ -16,14 +16,38 @@ extern void (*__init_array_start[])(), (*__init_array_end[])();
 [[noreturn]] void nglist_start();
 }
 
-// Before anything else: enough memory for the data and the stack (DOS
-// gives a .COM file less than 64 KiB when there is no more), then the
-// stack in its place, the zero-filled data zeroed, and main's arguments.
+// Before anything else, in instructions that an 8086 runs too: a 386 or
+// later, whose FLAGS bits 12 to 14 a program can change (they stay set on
+// an 8086, clear on a 286 in real mode); enough memory for the data and
+// the stack (DOS gives a .COM file less than 64 KiB when there is no
+// more).  Then the stack in its place, the zero-filled data zeroed, and
+// main's arguments.
 asm(R"(
     .section .text.start, "ax", @progbits
     .globl _start
 _start:
     cld
+    pushfw
+    popw %ax
+    movw %ax, %cx
+    andw $0x0FFF, %ax
+    pushw %ax
+    popfw
+    pushfw
+    popw %ax
+    andw $0xF000, %ax
+    cmpw $0xF000, %ax
+    je 2f
+    movw %cx, %ax
+    orw $0x7000, %ax
+    pushw %ax
+    popfw
+    pushfw
+    popw %ax
+    pushw %cx
+    popfw
+    testw $0x7000, %ax
+    jz 2f
     movw 2, %ax
     movw %cs, %dx
     subw %dx, %ax
@@ -32,9 +56,14 @@ _start:
     shlw $4, %ax
     cmpw $__stack_top, %ax
     jae 1f
-    movw $2, %bx
     movw $no_memory, %dx
     movw $no_memory_end - no_memory, %cx
+    jmp 3f
+2:
+    movw $no_386, %dx
+    movw $no_386_end - no_386, %cx
+3:
+    movw $2, %bx
     movb $0x40, %ah
     int $0x21
     movw $0x4C01, %ax
@@ -52,6 +81,9 @@ _start:
 no_memory:
     .ascii "nglist: not enough memory\r\n"
 no_memory_end:
+no_386:
+    .ascii "nglist: needs a 386 or later\r\n"
+no_386_end:
 )");
 
 namespace {
