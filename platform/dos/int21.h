@@ -72,11 +72,9 @@ struct Psp {
 static_assert(sizeof(Psp) == 256, "the program segment prefix is 256 bytes");
 extern "C" const Psp __psp;
 
-// DOS error codes that the host gives or meets itself.
-constexpr int FILE_NOT_FOUND = 2;
+// DOS error codes that the host meets by name.
 constexpr int PATH_NOT_FOUND = 3;
 constexpr int ACCESS_DENIED = 5;
 constexpr int INVALID_HANDLE = 6;
-constexpr int NO_MORE_FILES = 18;
 
 }  // namespace dos::msdos
