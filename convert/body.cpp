@@ -29,7 +29,10 @@ ScanBlocks scanning = nullptr;   // chosen at the first body
 
 // Progress text is stored straight into standard error's buffer, this
 // much at a time.
-constexpr std::size_t PROGRESS_CHUNK = 1 << 14;
+constexpr std::size_t PROGRESS_CHUNK = dos::WRITE_BUFFER / 2 < (1 << 14) ? dos::WRITE_BUFFER / 2 : 1 << 14;
+// Each write of the listing and each chunk carries at least half of what
+// it could.
+static_assert(2 * LISTING_ROOM <= OUTPUT_SIZE && 2 * PROGRESS_ROOM <= PROGRESS_CHUNK, "the rooms fit the buffers");
 
 }  // namespace
 

@@ -169,5 +169,12 @@ struct Avx2 {
 
 #endif
 
+// The widest block of the scans this build holds.
+#if defined(__x86_64__) && defined(__SSE2__)
+constexpr unsigned WIDEST = 64;
+#else
+constexpr unsigned WIDEST = Word::BLOCK;
+#endif
+
 }  // namespace
 }  // namespace lanes

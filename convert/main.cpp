@@ -4,6 +4,7 @@
 // failed, 1 otherwise.  A directory, FIFO or device among the matches is
 // passed over and is no failure in itself.
 #include "../pathlib/pathlib.h"
+#include "../platform/args.h"
 #include "reader.h"
 #include "state.h"
 
@@ -93,6 +94,12 @@ bool convert_match() {
 int main(int, char** argv) {
     dos::console_open();
     for (char** arg = argv + 1; *arg; ++arg) {
+        // A name the host could not hand over as typed would be searched as
+        // another: its question marks as wildcards, a look-alike as itself.
+        if (!dos::host_argument_ok(static_cast<int>(arg - argv), *arg)) {
+            complain("", *arg, "holds characters the system's code page cannot carry");
+            continue;
+        }
         char here[] = "X.X";
         verpat(*arg, Path);
         verpat(here, OPath);

@@ -32,12 +32,18 @@ struct Scan {
     Countdown count;   // the last value shown
 };
 
-// Room that one step of either scan may need: a step decodes at most 64
-// bytes (or a block) and each pair of them gives at most 255 blanks; the
-// stores go up to 64 bytes past the end.  Each line end gives at most 24
-// bytes of progress text.
-constexpr std::size_t LISTING_ROOM = 32 * 255 + 512;
-constexpr std::size_t PROGRESS_ROOM = 64 * 24 + 64;
+// What decoding `bytes` body bytes may need: in the listing, at most 255
+// blanks for each two of them, and stores that reach up to 128 bytes
+// further; in the progress text, at most 24 bytes for each.
+constexpr std::size_t listing_room(std::size_t bytes) { return (bytes + 1) / 2 * 255 + 128; }
+constexpr std::size_t progress_room(std::size_t bytes) { return bytes * 24 + 64; }
+
+// The most bytes one step of scan_bytes decodes.
+constexpr std::size_t BYTES_STEP = 8;
+// The room made before each step of either scan.
+constexpr std::size_t STEP_MOST = lanes::WIDEST > BYTES_STEP ? lanes::WIDEST : BYTES_STEP;
+constexpr std::size_t LISTING_ROOM = listing_room(STEP_MOST);
+constexpr std::size_t PROGRESS_ROOM = progress_room(STEP_MOST);
 
 // The scans over whole blocks that this build holds: the word scan always,
 // the others null where the host or the compiler lacks them.
@@ -62,12 +68,13 @@ inline void scan_line_end(Scan& c, char* p, const unsigned char* q) {
     c.e += countdown_text(c.count, c.e);
 }
 
-// Decodes up to 64 bytes one at a time.  False when a space run's count
-// lies past the buffered bytes, with q after its code.
+// Decodes up to BYTES_STEP bytes one at a time.  False when a space run's
+// count lies past the buffered bytes, with q after its code.
 inline bool scan_bytes(Scan& c) {
     const unsigned char* q = c.q;
     char* p = c.p;
-    const unsigned char* const lim = q + (c.stop - q < 64 ? c.stop - q : 64);
+    constexpr std::ptrdiff_t STEP = BYTES_STEP;
+    const unsigned char* const lim = q + (c.stop - q < STEP ? c.stop - q : STEP);
     bool whole = true;
     while (q < lim) {
         unsigned v = Table[*q++];
@@ -106,13 +113,13 @@ constexpr char TWO_BYTES[2][2] = {{' ', ' '}, {'\r', '\n'}};
 template <class L>
 void scan_blocks(Scan& scan) {
     constexpr unsigned B = L::BLOCK;
-    static_assert(B <= 64 && B * 24 + 64 <= PROGRESS_ROOM, "a block's counts fit the room");
+    static_assert(B <= 64 && B <= STEP_MOST, "a block fits the rooms made for it");
     Scan c = scan;   // a copy that no store to the listing can touch
     const unsigned char* q = c.q;
     char* p = c.p;
     while (c.stop - q >= static_cast<std::ptrdiff_t>(B) && c.have - q > static_cast<std::ptrdiff_t>(2 * B) &&
-           c.p_end - p >= static_cast<std::ptrdiff_t>(LISTING_ROOM) &&
-           c.e_end - c.e >= static_cast<std::ptrdiff_t>(PROGRESS_ROOM)) {
+           c.p_end - p >= static_cast<std::ptrdiff_t>(listing_room(B)) &&
+           c.e_end - c.e >= static_cast<std::ptrdiff_t>(progress_room(B))) {
         std::uint64_t runs, ends;
         std::uint64_t mask = L::classify(q, &runs, &ends);
         L::translate(p, q);

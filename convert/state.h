@@ -11,7 +11,7 @@
 // Room for a directory, a file name and a new extension; the body builds
 // its listing lines in it and writes it out whenever it is full, so it is
 // as large as the listing's own buffer, and goes out without a copy.
-constexpr std::size_t OUTPUT_SIZE = 1 << 17;
+constexpr std::size_t OUTPUT_SIZE = dos::WRITE_BUFFER;
 
 // In turn: the input path, the listing path, header fields, listing lines.
 extern char Output[OUTPUT_SIZE];

@@ -2,6 +2,7 @@
 // (which must leave every drive as it was), strmfe, _splitpath and the
 // wildcard matcher.
 #include "pathlib/pathlib.h"
+#include "platform/imitation/search.h"
 #include "tests/drive_state.h"
 
 #include <stdlib.h>
@@ -34,7 +35,8 @@ void setup() {
     std::atexit([] { std::filesystem::remove_all(root); });
     for (const char* d : {"/c", "/c/work", "/c/work/sub", "/c/work/My.Dir", "/d", "/d/data", "/d/lib"})
         mkdir((root + d).c_str(), 0700);
-    if (!dos::add_drive('C', root + "/c", "work") || !dos::add_drive('D', root + "/d", "data")) fail("drives");
+    if (!dos::add_drive('C', (root + "/c").c_str(), "work") || !dos::add_drive('D', (root + "/d").c_str(), "data"))
+        fail("drives");
 }
 
 }  // namespace

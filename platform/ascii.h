@@ -2,16 +2,9 @@
 // These serve every host's side of the layer.
 #pragma once
 
-#include <string>
-
 namespace dos {
 
 inline char upcase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-inline std::string upper(std::string s) {
-    for (char& c : s) c = upcase(c);
-    return s;
-}
 
 // Both separate the steps of a DOS path.
 inline bool is_separator(char c) { return c == '\\' || c == '/'; }

@@ -1,21 +1,20 @@
 // The DOS file services the converter is written against: drives with a
 // current directory each, upper-case names, wildcard directory search and
 // path splitting.  Each host supplies them in a directory of its own
-// (platform/posix, platform/win32); the rest of the program sees only this.
+// (platform/posix, platform/win32, platform/dos); the rest of the program
+// sees only this.
 #pragma once
+
+#include "config.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <string>
 
 namespace dos {
 
-// Longest DOS path the layer takes or reports, NUL included.  DOS allowed
-// far less; a host directory tree is deeper than that.
-constexpr std::size_t MAX_PATHLEN = 4096;
-// Longest file name in a directory entry, NUL included.
-constexpr std::size_t MAX_NAME = 256;
+// The host chooses (config.h) MAX_PATHLEN, the longest DOS path the layer
+// takes or reports, and MAX_NAME, the longest name in a directory entry,
+// each with its NUL.
 
 // Buffer sizes for the four parts that _splitpath gives, NUL included.
 constexpr std::size_t MAX_DRIVE = 3;
@@ -27,12 +26,10 @@ constexpr std::size_t MAX_EXT = 5;
 constexpr unsigned A_NORMAL = 0x00;
 constexpr unsigned A_SUBDIR = 0x10;
 
-struct search_state;
-
 // The directory search record.  `reserved` carries the search from one
-// step to the next; the caller never touches it.
+// step to the next, in the host's own form; the caller never touches it.
 struct find_t {
-    std::shared_ptr<search_state> reserved;
+    find_state reserved;
     unsigned attrib = 0;
     std::int64_t size = 0;   // bytes; 64-bit so that large files are seen
     char name[MAX_NAME] = {};
@@ -69,15 +66,10 @@ void _splitpath(const char* path, char* drive, char* dir, char* fname, char* ext
 // Turns a to z into A to Z, in place.
 char* strupr(char* text);
 
-// Whether `name` (any case) matches the wildcard `mask`: * is any run of
-// characters, ? any one; a mask ending in ".*" also matches a name
-// without the dot, so *.* matches every name.
-bool wild_match(const char* mask, const char* name);
-
 // For tests: maps drive `letter` onto the host directory `root`, with the
 // host directory `cwd` (relative to `root`, "" for the root) as its current
 // directory.  False when either is not a directory.  Hosts whose drives are
 // the system's own refuse it.
-bool add_drive(char letter, const std::string& root, const std::string& cwd);
+bool add_drive(char letter, const char* root, const char* cwd);
 
 }  // namespace dos

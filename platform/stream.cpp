@@ -1,13 +1,12 @@
 #include "stream.h"
 
+#include "format.h"
 #include "host.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdarg>
-#include <cstdio>
 #include <cstring>
-#include <string>
 
 namespace dos {
 
@@ -82,24 +81,27 @@ std::size_t InFile::read(void* dst, std::size_t n) {
 // ---- OutFile
 
 OutFile::Create OutFile::create(const char* path, const FileId& input) {
-    handle_ = -1;
     memory_ = nullptr;
     err_ = 0;
     len_ = 0;
     text_ = true;
     terminal_ = false;
     tied_ = nullptr;
-    return host::create_output(path, input, &handle_, &err_);
+    Create made = host::create_output(path, input, &handle_, &err_);
+    open_ = made == CREATED;
+    return made;
 }
 
 void OutFile::attach(Memory* m, bool text) {
-    attach(-1, text, false);
+    attach(0, text, false);
+    open_ = false;   // no handle to write or close
     memory_ = m;
 }
 
 void OutFile::attach(std::intptr_t handle, bool text, bool terminal) {
     handle_ = handle;
     memory_ = nullptr;
+    open_ = true;
     text_ = text;
     terminal_ = terminal;
     tied_ = nullptr;
@@ -108,7 +110,7 @@ void OutFile::attach(std::intptr_t handle, bool text, bool terminal) {
 }
 
 bool OutFile::flush() {
-    if (len_ && !err_ && (handle_ != -1 || memory_)) {
+    if (len_ && !err_ && (open_ || memory_)) {
         send(buf_, len_);
         if (terminal_) flushed_at_ = host::clock_ms();
     }
@@ -122,11 +124,11 @@ void OutFile::flush_now_and_then() {
 
 bool OutFile::close() {
     flush();
-    if (handle_ != -1) {
+    if (open_) {
         int e = host::close(handle_);
         if (e && !err_) err_ = e;
     }
-    handle_ = -1;
+    open_ = false;
     memory_ = nullptr;
     return !err_;
 }
@@ -177,79 +179,30 @@ void OutFile::write(const char* s, std::size_t n) {
 
 void OutFile::puts(const char* s) { write(s, std::strlen(s)); }
 
-void OutFile::put_shown(const char* s) {
-    if (!terminal_) return put(s, std::strlen(s));
+void OutFile::put_shown(const char* s, std::size_t n) {
+    if (!terminal_) return put(s, n);
+    const char* end = s + n;
     for (;;) {
         const char* c = s;
-        while (*c && static_cast<unsigned char>(*c) >= 0x20 && *c != 0x7F) ++c;
+        while (c < end && static_cast<unsigned char>(*c) >= 0x20 && *c != 0x7F) ++c;
         put(s, static_cast<std::size_t>(c - s));
-        if (!*c) return;
+        if (c == end) return;
         put("?", 1);
         s = c + 1;
     }
 }
 
-namespace {
-
-// Whether the format holds only plain text, %s, %d and %%: those are
-// written straight from the arguments, the rest goes through vsnprintf.
-bool simple_format(const char* f) {
-    for (; *f; ++f)
-        if (*f == '%' && f[1] != 's' && f[1] != 'd' && f[1] != '%')
-            return false;
-        else if (*f == '%')
-            ++f;
-    return true;
-}
-
-}  // namespace
-
 void OutFile::print(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    if (simple_format(format)) {
-        const char* f = format;
-        while (*f) {
-            const char* pct = std::strchr(f, '%');
-            std::size_t n = pct ? static_cast<std::size_t>(pct - f) : std::strlen(f);
-            put(f, n);
-            if (!pct) break;
-            if (pct[1] == 's') {
-                put_shown(va_arg(args, const char*));
-            } else if (pct[1] == 'd') {
-                int v = va_arg(args, int);
-                unsigned u = v < 0 ? 0u - static_cast<unsigned>(v) : static_cast<unsigned>(v);
-                char digits[12];
-                char* d = digits + sizeof digits;
-                do {
-                    *--d = static_cast<char>('0' + u % 10);
-                    u /= 10;
-                } while (u);
-                if (v < 0) *--d = '-';
-                put(d, static_cast<std::size_t>(digits + sizeof digits - d));
-            } else {
-                put("%", 1);
-            }
-            f = pct + 2;
-        }
-        va_end(args);
-        if (terminal_) flush();
-        return;
-    }
-
-    char text[1024];
-    va_list again;
-    va_copy(again, args);
-    int n = std::vsnprintf(text, sizeof text, format, args);
+    format_pieces(format, args, [this](const char* s, std::size_t n, bool argument) {
+        if (argument)
+            put_shown(s, n);
+        else
+            put(s, n);
+    });
     va_end(args);
-    if (n >= 0 && static_cast<std::size_t>(n) < sizeof text) {
-        write(text, static_cast<std::size_t>(n));
-    } else if (n >= 0) {   // a long path: formatted again, whole
-        std::string whole(static_cast<std::size_t>(n) + 1, '\0');
-        std::vsnprintf(&whole[0], whole.size(), format, again);
-        write(whole.data(), static_cast<std::size_t>(n));
-    }
-    va_end(again);
+    if (terminal_) flush();
 }
 
 // ---- console

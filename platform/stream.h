@@ -3,19 +3,16 @@
 // the stream (error()) so that callers check once, after the fact.
 #pragma once
 
+#include "config.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 namespace dos {
 
-// Identity of an open file on its host (device and inode, or volume and
-// file index), to tell whether two paths name the same file.
-struct FileId {
-    std::uint64_t volume = 0;
-    std::uint64_t index = 0;
-    bool known = false;
-};
+// FileId, the identity of an open file that tells whether two paths name
+// the same file, is the host's (config.h), as are the buffers' sizes.
 
 // Bytes in memory standing in for a file, for tests and fuzzing, which
 // convert thousands of databases a second: an InFile reads them, at most
@@ -64,7 +61,7 @@ private:
     FileId id_;
     std::int64_t size_ = 0;
     std::size_t pos_ = 0, len_ = 0;
-    unsigned char buf_[1 << 17];
+    unsigned char buf_[READ_BUFFER];
 };
 
 class OutFile {
@@ -106,10 +103,9 @@ public:
         if (terminal_) flush_now_and_then();
     }
     void puts(const char* s);
-    // Writes through a fixed printf format.  On a terminal, control bytes
-    // in a %s text are shown as '?', so that a name or header cannot drive
-    // the terminal (formats with more than %s and %d go through vsnprintf
-    // as they are).
+    // Writes through a fixed printf format (format.h).  On a terminal,
+    // control bytes in a %s text are shown as '?', so that a name or header
+    // cannot drive the terminal.
     void print(const char* format, ...) __attribute__((format(printf, 2, 3)));
     bool flush();
 
@@ -129,19 +125,22 @@ public:
 private:
     void emit(const char* s, std::size_t n);
     void put(const char* s, std::size_t n);
-    void put_shown(const char* s);
+    void put_shown(const char* s, std::size_t n);
     void flush_now_and_then();
     void send(const char* s, std::size_t n);
 
-    std::intptr_t handle_ = -1;
+    // A stream that is not open is all zeros, so that a static one, mostly
+    // buffer, takes no room in the program's file.
+    std::intptr_t handle_ = 0;
+    bool open_ = false;
     Memory* memory_ = nullptr;
     OutFile* tied_ = nullptr;
-    bool text_ = true;
+    bool text_ = false;
     bool terminal_ = false;
     std::uint64_t flushed_at_ = 0;
     int err_ = 0;
     std::size_t len_ = 0;
-    char buf_[1 << 17];
+    char buf_[WRITE_BUFFER];
 };
 
 // Standard output and standard error, set up by console_open(); flush

@@ -397,7 +397,6 @@ TEST_F(CliFaults, AFileThatEndsBeforeItsSizeIsReported) {
 class CliSafety : public Cli {};
 
 TEST_F(CliSafety, NeverWritesAListingThroughASymbolicLink) {
-    if (target().windows) GTEST_SKIP() << "links of the host's own";
     tmp.mkdir("tree");
     tmp.write("anything", "keep");
     tmp.write("tree/tools.ng", database("chosen text\n"));
@@ -527,4 +526,48 @@ TEST_F(CliTerminal, ShowsEveryByteInTheOrderWritten) {
     EXPECT_EQ(on_terminal(tmp.path(), {"A.NG", "B.NG"}),
               file_line(root + "\\A.NG") + kHeaderReport + progress + kClear + file_line(root + "\\B.NG") +
                   "nglist: cannot create " + root + "\\B.TXT: Is a directory\n");
+}
+
+// ---- a directory that changes during the run
+
+TEST_F(Cli, FindsADatabaseMadeWhileAnEarlierOneConverts) {
+    // A.NG's progress fills the error stream's pipe many times over: nglist
+    // is still converting it, its listing made, when B.NG appears.
+    std::string lines;
+    for (int i = 0; i < 150000; ++i) lines += "x\n";
+    tmp.write("a.ng", database(lines));
+    const timespec settled[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, tmp.path().c_str(), settled, 0), 0);
+
+    int err[2];
+    ASSERT_EQ(pipe(err), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+        int null = ::open("/dev/null", O_WRONLY);
+        if (null < 0 || chdir(tmp.path().c_str()) != 0) _exit(125);
+        dup2(null, 1);
+        dup2(err[1], 2);
+        ::close(err[0]);
+        ::close(err[1]);
+        std::vector<std::string> command = target().command;
+        command.push_back("A.NG");
+        command.push_back("B.NG");
+        std::vector<char*> argv;
+        for (std::string& a : command) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(126);
+    }
+    ::close(err[1]);
+    char buf[4096];
+    bool under_way = ::read(err[0], buf, sizeof buf) > 0;
+    tmp.write("b.ng", database("b\n"));
+    while (::read(err[0], buf, sizeof buf) > 0) {
+    }
+    ::close(err[0]);
+    int st = 0;
+    waitpid(pid, &st, 0);
+    ASSERT_TRUE(under_way);
+    EXPECT_EQ(WIFEXITED(st) ? WEXITSTATUS(st) : -1, 0);
+    EXPECT_EQ(tmp.read("B.TXT"), kHeaderListing + "b\r\n");
 }

@@ -1,4 +1,4 @@
-#include "platform/dos.h"
+#include "platform/imitation/search.h"
 #include "tempdir.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +27,20 @@ TEST(WildMatch, FollowsTheDosRules) {
         {"TOOLS.*", "TOOLSX", false},
         {"T?OLS.NG", "TOOLS.NG", true},
         {"T?OLS.NG", "TOLS.NG", false},
-        {"?", "", false},
+        {"?", "", true},
+        {"TOOL?.NG", "TOOL.NG", true},
+        {"TOOL?.NG", "TOOLS.NG", true},
+        {"TOOL?.NG", "TOOLSS.NG", false},
+        {"TOOLS.NG?", "TOOLS.NG", true},
+        {"TOOLS.NG?", "TOOLS.NGX", true},
+        {"A?B", "A.B", false},
+        {"??", "A", true},
+        {"*.", "NOEXT", true},
+        {"*.", "TOOLS.NG", false},
+        {"NOEXT.", "NOEXT", true},
+        {"NOEXT.", "NOEXT.NG", false},
+        {"NOEXT.??", "NOEXT", true},
+        {"NOEXT.?G", "NOEXT", false},
         {"*", "", true},
         {"A*B*C", "AXXBYYC", true},
         {"A*B*C", "AXXBYYCD", false},
@@ -47,7 +60,7 @@ TEST(WildMatch, StaysQuickOnManyStars) {
 
 class Search : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(dos::add_drive('C', tmp.path(), "")); }
+    void SetUp() override { ASSERT_TRUE(dos::add_drive('C', tmp.path().c_str(), "")); }
 
     std::vector<std::string> names(const char* pattern) {
         std::vector<std::string> found;
@@ -76,6 +89,9 @@ TEST_F(Search, ReportsSortedUpperCaseNamesOnce) {
     EXPECT_EQ(names("*.*"), (Names{"ALPHA.NG", "NOTES", "SUB.NG", "ZETA.NG"}));
     EXPECT_EQ(names("alpha.ng"), (Names{"ALPHA.NG"}));
     EXPECT_EQ(names("NOTES.*"), (Names{"NOTES"}));
+    EXPECT_EQ(names("notes."), (Names{"NOTES"}));
+    EXPECT_EQ(names("*."), (Names{"NOTES"}));
+    EXPECT_EQ(names("ZETA?.NG"), (Names{"ZETA.NG"}));
     EXPECT_EQ(names("C:\\*.NG"), names("*.NG"));
     EXPECT_EQ(names("*.TXT"), Names{});
 }

@@ -38,7 +38,7 @@ private:
 
 class Streams : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(dos::add_drive('C', tmp.path(), "")); }
+    void SetUp() override { ASSERT_TRUE(dos::add_drive('C', tmp.path().c_str(), "")); }
     TempDir tmp;
     dos::InFile in;
     dos::OutFile out;

@@ -16,8 +16,8 @@ protected:
         tmp.mkdir("c/work/sub");
         tmp.mkdir("d/data");
         tmp.mkdir("d/lib");
-        ASSERT_TRUE(dos::add_drive('C', tmp / "c", "work"));
-        ASSERT_TRUE(dos::add_drive('D', tmp / "d", "data"));
+        ASSERT_TRUE(dos::add_drive('C', (tmp / "c").c_str(), "work"));
+        ASSERT_TRUE(dos::add_drive('D', (tmp / "d").c_str(), "data"));
         unsigned n;
         dos::_dos_setdrive(3, &n);
     }
@@ -56,7 +56,7 @@ TEST_F(Verpat, WorksFromTheOtherDrive) {
 TEST_F(Verpat, GivesNothingWhereACurrentDirectoryHasNoDosName) {
     tmp.mkdir("d/a\\b");
     tmp.mkdir("c/x\\y");
-    ASSERT_TRUE(dos::add_drive('D', tmp / "d", "a\\b"));
+    ASSERT_TRUE(dos::add_drive('D', (tmp / "d").c_str(), "a\\b"));
     const struct {
         unsigned drive;
         const char* pattern;
@@ -75,7 +75,7 @@ TEST_F(Verpat, GivesNothingWhereACurrentDirectoryHasNoDosName) {
         dos::_dos_setdrive(c.drive, &n);
         EXPECT_EQ(run(c.pattern), c.want) << c.drive << " " << c.pattern;
     }
-    ASSERT_TRUE(dos::add_drive('C', tmp / "c", "x\\y"));
+    ASSERT_TRUE(dos::add_drive('C', (tmp / "c").c_str(), "x\\y"));
     dos::_dos_setdrive(3, nullptr);
     EXPECT_EQ(run("*.NG"), "");
     EXPECT_EQ(run("D:*.NG"), "");

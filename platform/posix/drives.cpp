@@ -1,6 +1,7 @@
 #include "drives.h"
 
 #include "../ascii.h"
+#include "../imitation/upper.h"
 #include "../dos.h"
 #include "names.h"
 
@@ -212,13 +213,13 @@ int chdir(const char* path) {
     return 0;
 }
 
-bool add_drive(char letter, const std::string& root, const std::string& cwd) {
+bool add_drive(char letter, const char* root, const char* cwd) {
     start();
     letter = upcase(letter);
-    if (letter < 'A' || letter > 'Z' || root.empty() || root[0] != '/') return false;
+    if (letter < 'A' || letter > 'Z' || root[0] != '/') return false;
     std::string top = root;
     while (top.size() > 1 && top.back() == '/') top.pop_back();
-    std::string here = top == "/" ? "/" + cwd : top + "/" + cwd;
+    std::string here = (top == "/" ? std::string() : top) + "/" + cwd;
     if (!is_dir(top) || !is_dir(here)) return false;
     Drive& d = drives[letter - 'A'];
     d.present = true;

@@ -1,115 +1,140 @@
 #include "names.h"
 
 #include "../ascii.h"
+#include "../imitation/upper.h"
+#include "watch.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
-#include <time.h>
+#include <unistd.h>
 
-#include <algorithm>
+#include <cerrno>
+#include <functional>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace dos::posix {
 
 namespace {
 
-struct Listing {
-    dev_t dev = 0;
-    ino_t ino = 0;
-    timespec mtime = {};
-    // A directory changed within the clock tick of its reading may change
-    // again without a new time stamp; such a listing is read again.
-    bool trusted = false;
-    // The program itself has since added a name, which gave the directory
-    // a new time stamp: the next one seen is taken as that.
-    bool added = false;
-    // The clock tick in which the listing was last found current: within
-    // it, a trusted listing of a directory that nothing else has changed
-    // for a while is taken as it is.
-    timespec checked = {};
-    // The time stamp of the last change the program did not make itself.
-    timespec changed = {};
-    Entries entries;
+// A directory is known by its identity, not by the path it was reached
+// through: a link to it leads to the same listing, and a directory put in
+// place of another is a new one.
+struct Identity {
+    dev_t dev;
+    ino_t ino;
+    bool operator==(const Identity&) const = default;
 };
 
-std::unordered_map<std::string, Listing> cache;
+struct IdentityHash {
+    std::size_t operator()(const Identity& id) const {
+        return std::hash<unsigned long long>()(static_cast<unsigned long long>(id.ino) * 31 +
+                                               static_cast<unsigned long long>(id.dev));
+    }
+};
 
-bool before(const timespec& a, const timespec& b) {
-    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+Identity identity(const struct stat& st) { return {st.st_dev, st.st_ino}; }
+
+// Only watched directories are kept: the kernel reports every change to
+// them, so a kept listing is exact.
+std::unordered_map<Identity, Entries, IdentityHash> cache;
+// The directory each watch was set on.
+std::unordered_map<int, Identity> watched;
+// Names the program has created since the reports were last read.  Its own
+// creation is reported like any other; of those, these are added to their
+// listing rather than making it be read again.
+std::unordered_multiset<std::string> own;
+// A directory that is not watched, read for one lookup.
+Entries once;
+
+// Takes `name` into `entries`, unless the DOS view cannot show it.
+void add(Entries* entries, std::string name) {
+    if (name == "." || name == ".." || name.find('\\') != std::string::npos) return;
+    std::string up = upper(name);
+    entries->insert({std::move(up), std::move(name)});
 }
 
-bool same_time(const timespec& a, const timespec& b) {
-    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+void forget(int w) {
+    auto it = watched.find(w);
+    if (it != watched.end()) cache.erase(it->second);
 }
 
-bool read_dir(const std::string& dir, Entries* out) {
-    DIR* d = opendir(dir.c_str());
-    if (!d) return false;
+void apply(const Change& c) {
+    switch (c.kind) {
+    case Change::LOST:
+        cache.clear();
+        return;
+    case Change::ENDED:
+        forget(c.watch);
+        watched.erase(c.watch);
+        return;
+    case Change::CHANGED:
+        forget(c.watch);
+        return;
+    case Change::CREATED:
+        break;
+    }
+    auto dir = watched.find(c.watch);
+    if (dir == watched.end()) return;
+    auto listing = cache.find(dir->second);
+    if (listing == cache.end()) return;
+    auto mine = own.find(c.name);
+    if (mine == own.end()) {   // another program's
+        cache.erase(listing);
+        return;
+    }
+    own.erase(mine);
+    add(&listing->second, c.name);
+}
+
+// The names in `dir`, the identity of the directory they were read from,
+// and a watch on it (-1 if none) set before they were read.
+bool read_dir(const std::string& dir, Entries* out, Identity* id, int* w) {
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    DIR* d = fstat(fd, &st) == 0 ? fdopendir(fd) : nullptr;
+    if (!d) {
+        ::close(fd);
+        return false;
+    }
+    *id = identity(st);
+    *w = watch(fd);
     out->clear();
-    while (dirent* e = readdir(d)) {
-        std::string name = e->d_name;
-        if (name == "." || name == ".." || name.find('\\') != std::string::npos) continue;
-        std::string up = upper(name);
-        out->insert({std::move(up), std::move(name)});
+    for (;;) {
+        errno = 0;
+        dirent* e = readdir(d);
+        if (!e) break;
+        add(out, e->d_name);
     }
+    bool whole = errno == 0;
     closedir(d);
-    return true;
-}
-
-// Reads `dir`, whose state `st` was taken just before.
-bool load(const std::string& dir, const struct stat& st, Listing* l) {
-    if (!read_dir(dir, &l->entries)) return false;
-    l->dev = st.st_dev;
-    l->ino = st.st_ino;
-    l->mtime = l->changed = st.st_mtim;
-    return true;
-}
-
-timespec ago(timespec t, long ms) {
-    t.tv_nsec -= ms * 1'000'000L;
-    while (t.tv_nsec < 0) {
-        t.tv_nsec += 1'000'000'000L;
-        t.tv_sec -= 1;
-    }
-    return t;
+    return whole;
 }
 
 }  // namespace
 
 const Entries* list_dir(const std::string& dir) {
-    timespec tick;
-    clock_gettime(CLOCK_REALTIME_COARSE, &tick);
-    auto known = cache.find(dir);
-    if (known != cache.end() && known->second.trusted && same_time(known->second.checked, tick) &&
-        before(known->second.changed, ago(tick, 100)))
-        return &known->second.entries;
-
     struct stat st;
-    if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-        cache.erase(dir);
-        return nullptr;
-    }
-    Listing& l = cache[dir];
-    if (l.trusted && l.dev == st.st_dev && l.ino == st.st_ino) {
-        if (l.added) {
-            l.mtime = st.st_mtim;
-            l.added = false;
-        }
-        if (same_time(l.mtime, st.st_mtim)) {
-            l.checked = tick;
-            return &l.entries;
-        }
-    }
+    if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
+    // Reports are read after the stat, so that they hold the removal of
+    // any directory whose identity the one found now has taken over.
+    read_changes(apply);
+    own.clear();   // each creation was reported before it was noted
+    auto known = cache.find(identity(st));
+    if (known != cache.end()) return &known->second;
 
-    // Time stamps come from the coarse clock: a change after this moment
-    // shows as a later stamp only if the stamp read now is older still.
-    if (!load(dir, st, &l)) {
-        cache.erase(dir);
-        return nullptr;
+    Entries entries;
+    Identity id;
+    int w;
+    if (!read_dir(dir, &entries, &id, &w)) return nullptr;
+    if (w < 0) {
+        once = std::move(entries);
+        return &once;
     }
-    l.trusted = before(st.st_mtim, ago(tick, 20));
-    l.checked = tick;
-    return &l.entries;
+    watched[w] = id;
+    return &(cache[id] = std::move(entries));
 }
 
 Entries::const_iterator pick(const Entries& entries, Entries::const_iterator first, Entries::const_iterator* next) {
@@ -138,23 +163,8 @@ bool find_name(const std::string& dir, const std::string& name, std::string* fou
     return true;
 }
 
-void note_created(const std::string& dir, const std::string& name) {
-    auto it = cache.find(dir);
-    if (it == cache.end()) return;
-    Listing& l = it->second;
-    if (l.trusted) {
-        l.entries.insert({upper(name), name});
-        l.added = true;
-        return;
-    }
-    // A listing read too soon after a change is read again now, and then
-    // kept: from here on the program's own files change the directory's
-    // time stamp every moment, and it adds those itself.
-    struct stat st;
-    if (stat(dir.c_str(), &st) == 0 && load(dir, st, &l))
-        l.trusted = true;
-    else
-        cache.erase(it);
-}
+// `dir` is not needed: the kernel's report of the creation says which
+// directory it was.
+void note_created(const std::string& /*dir*/, const std::string& name) { own.insert(name); }
 
 }  // namespace dos::posix

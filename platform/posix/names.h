@@ -1,6 +1,7 @@
 // The names in host directories, as the DOS view sees them: upper-cased,
-// compared without regard to case, read once and kept until the directory
-// changes.
+// compared without regard to case.  A directory whose changes the kernel
+// reports is read once and kept until something changes it; any other is
+// read for each lookup.
 #pragma once
 
 #include <set>
@@ -23,6 +24,7 @@ using Entries = std::set<Entry, EntryOrder>;
 
 // The entries of host directory `dir`; without "." and "..", and without
 // names that hold a backslash.  nullptr when the directory cannot be read.
+// Valid until the next lookup (list_dir, find_name).
 const Entries* list_dir(const std::string& dir);
 
 // Of the entries from `first` on that share its upper-case name, the one a
@@ -34,7 +36,9 @@ Entries::const_iterator pick(const Entries& entries, Entries::const_iterator fir
 // exactly that name, else the byte-wise smallest that matches ignoring case.
 bool find_name(const std::string& dir, const std::string& name, std::string* found);
 
-// Tells the cache that the program itself created `name` in `dir`.
+// Tells the cache that the program itself has just created `name` in `dir`,
+// before any other lookup: the directory's listing then takes the name in
+// rather than being read again.
 void note_created(const std::string& dir, const std::string& name);
 
 }  // namespace dos::posix

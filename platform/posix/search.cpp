@@ -1,5 +1,6 @@
 #include "../ascii.h"
-#include "../search.h"
+#include "../imitation/upper.h"
+#include "../imitation/search.h"
 #include "drives.h"
 #include "names.h"
 
@@ -27,6 +28,7 @@ unsigned _dos_findfirst(const char* pattern, unsigned /*attrib: every entry matc
     std::vector<search_state::Match> matches;
     bool exact = !std::strpbrk(mask, "*?");
     std::string key = upper(mask);
+    if (exact && key.size() > 1 && key.back() == '.') key.pop_back();   // NOEXT. names NOEXT
     auto it = exact ? entries->lower_bound({key, ""}) : entries->begin();
     while (it != entries->end() && (!exact || it->upper == key)) {
         posix::Entries::const_iterator next;

@@ -1,4 +1,5 @@
 #include "../ascii.h"
+#include "../imitation/upper.h"
 #include "../dos.h"
 #include "host.h"
 
@@ -11,6 +12,7 @@ namespace {
 
 struct Drive {
     bool known = false;              // current directory read from the system
+    bool named = false;              // it has a DOS name: the code page carries it
     std::vector<std::string> cwd;    // steps below the root
 };
 
@@ -31,15 +33,46 @@ std::vector<std::string> split(const std::string& path) {
     return steps;
 }
 
-// "X:\A\B" as the system gives it: the drive number and its steps.
-bool parse_full(const wchar_t* full, int* drive, std::vector<std::string>* steps) {
+// The system's full form of `path` ("X:" gives that drive's current
+// directory), or "" when there is none.  The size is asked for first: the
+// system counts a path's bytes in 16 bits, so a buffer of 32,768
+// characters or more is misread (Wine then gives garbage).
+std::wstring full_path(const wchar_t* path) {
+    DWORD n = GetFullPathNameW(path, 0, nullptr, nullptr);
+    if (n == 0 || n > 32767) return std::wstring();
+    std::wstring w(n, L'\0');
+    DWORD got = GetFullPathNameW(path, n, &w[0], nullptr);
+    if (got == 0 || got >= n) return std::wstring();
+    w.resize(got);
+    return w;
+}
+
+std::wstring current_directory() {
+    DWORD n = GetCurrentDirectoryW(0, nullptr);
+    if (n == 0 || n > 32767) return std::wstring();
+    std::wstring w(n, L'\0');
+    DWORD got = GetCurrentDirectoryW(n, &w[0]);
+    if (got == 0 || got >= n) return std::wstring();
+    w.resize(got);
+    return w;
+}
+
+// The drive number of "X:\A\B" as the system gives it, or -1 for a path
+// on no drive (a network path).
+int drive_of(const std::wstring& full) {
+    if (full.size() < 2 || full[1] != L':') return -1;
+    wchar_t letter = full[0] >= L'a' && full[0] <= L'z' ? full[0] - L'a' + L'A' : full[0];
+    return letter >= L'A' && letter <= L'Z' ? letter - L'A' : -1;
+}
+
+// Takes the steps of `full`, a directory as the system gives it, as the
+// drive's current directory; one the code page cannot carry leaves it
+// unnamed.
+void take_cwd(Drive* dr, const std::wstring& full) {
+    dr->known = true;
     std::string text;
-    if (!win32::narrow(full, &text) || text.size() < 2 || text[1] != ':') return false;
-    char letter = upcase(text[0]);
-    if (letter < 'A' || letter > 'Z') return false;
-    *drive = letter - 'A';
-    *steps = split(text.substr(2));
-    return true;
+    dr->named = win32::narrow(full.c_str() + 2, &text);
+    dr->cwd = dr->named ? split(text) : std::vector<std::string>();
 }
 
 // The default drive is the one the process runs on; each drive's current
@@ -48,14 +81,11 @@ void start() {
     static bool started = false;
     if (started) return;
     started = true;
-    wchar_t buf[32768];
-    DWORD n = GetCurrentDirectoryW(32768, buf);
-    int d;
-    std::vector<std::string> steps;
-    if (n == 0 || n >= 32768 || !parse_full(buf, &d, &steps)) return;   // a network path: no drive
+    std::wstring full = current_directory();
+    int d = drive_of(full);
+    if (d < 0) return;   // a network path: no drive
     current = d;
-    drives[d].known = true;
-    drives[d].cwd = steps;
+    take_cwd(&drives[d], full);
 }
 
 Drive* drive(int d) {
@@ -63,13 +93,14 @@ Drive* drive(int d) {
     if (!drive_exists(d)) return nullptr;
     Drive& dr = drives[d];
     if (!dr.known) {
-        dr.known = true;
+        // The shell's current directory for another drive comes in the
+        // environment, which is where the system looks for it.
         wchar_t bare[3] = {static_cast<wchar_t>(L'A' + d), L':', 0};
-        wchar_t buf[32768];
-        DWORD n = GetFullPathNameW(bare, 32768, buf, nullptr);
-        int got;
-        std::vector<std::string> steps;
-        if (n && n < 32768 && parse_full(buf, &got, &steps) && got == d) dr.cwd = steps;
+        std::wstring full = full_path(bare);
+        if (drive_of(full) == d)
+            take_cwd(&dr, full);
+        else
+            dr = Drive{true, false, {}};   // unread: no name to give
     }
     return &dr;
 }
@@ -92,35 +123,20 @@ std::wstring widen(const std::string& s) {
 }
 
 bool narrow(const wchar_t* s, std::string* out) {
+    // Exactly or not at all: the system would otherwise put '?' for what
+    // the code page lacks (a wildcard to the search) or a look-alike ("Ω"
+    // as "O"), and a name could become another one.
+    bool utf8 = GetACP() == CP_UTF8;
+    DWORD flags = utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
     BOOL lossy = FALSE;
-    int n = WideCharToMultiByte(CP_ACP, 0, s, -1, nullptr, 0, nullptr, &lossy);
+    BOOL* check = utf8 ? nullptr : &lossy;   // UTF-8 allows no default character
+    int n = WideCharToMultiByte(CP_ACP, flags, s, -1, nullptr, 0, nullptr, check);
     if (n <= 0 || lossy) return false;
     std::string t(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(CP_ACP, 0, s, -1, &t[0], n, nullptr, &lossy);
+    if (WideCharToMultiByte(CP_ACP, flags, s, -1, &t[0], n, nullptr, check) != n || lossy) return false;
     t.resize(static_cast<std::size_t>(n - 1));
     *out = std::move(t);
-    return !lossy;
-}
-
-int error_code(DWORD error) {
-    switch (error) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_NAME:
-    case ERROR_INVALID_DRIVE: return ENOENT;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-    case ERROR_WRITE_PROTECT: return EACCES;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL: return ENOSPC;
-    case ERROR_TOO_MANY_OPEN_FILES: return EMFILE;
-    case ERROR_FILENAME_EXCED_RANGE: return ENAMETOOLONG;
-    case ERROR_BROKEN_PIPE:
-    case ERROR_NO_DATA:
-    case ERROR_PIPE_NOT_CONNECTED: return EPIPE;
-    default: return EIO;
-    }
+    return true;
 }
 
 std::wstring system_path(const Resolved& r) {
@@ -135,9 +151,11 @@ std::wstring system_path(const Resolved& r) {
 
 bool resolve(const char* path, bool may_be_new, Resolved* r) {
     start();
+    r->error = ENAMETOOLONG;
     if (std::strlen(path) >= MAX_PATHLEN) return false;
     r->drive = current;
     r->exists = true;
+    r->error = ENOENT;
     if (path[0] && path[1] == ':') {
         char letter = upcase(path[0]);
         if (letter < 'A' || letter > 'Z') return false;
@@ -148,8 +166,10 @@ bool resolve(const char* path, bool may_be_new, Resolved* r) {
     if (!d) return false;
     if (is_separator(*path))
         r->steps.clear();
-    else
+    else if (d->named)
         r->steps = d->cwd;
+    else
+        return false;   // relative to a directory that has no DOS name
     for (const std::string& step : split(path)) {
         if (step == ".") continue;
         if (step == "..") {
@@ -158,13 +178,16 @@ bool resolve(const char* path, bool may_be_new, Resolved* r) {
         }
         r->steps.push_back(step);
     }
-    if (GetFileAttributesW(system_path(*r).c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+    std::wstring sys = system_path(*r);
+    if (GetFileAttributesW(sys.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+    r->error = error_code(GetLastError());
     if (!may_be_new || r->steps.empty()) return false;
     std::string last = upper(r->steps.back());
     r->steps.pop_back();
     bool parent = is_directory(system_path(*r));
     r->steps.push_back(last);
     r->exists = false;
+    if (!parent) r->error = ENOENT;
     return parent;
 }
 
@@ -185,7 +208,7 @@ void _dos_getdrive(unsigned* number) {
 char* getcwd(char* buffer, std::size_t limit) {
     start();
     Drive* d = current < 0 ? nullptr : drive(current);
-    if (!d) return nullptr;
+    if (!d || !d->named) return nullptr;
     std::string text(1, static_cast<char>('A' + current));
     text += ":\\";
     for (std::size_t i = 0; i < d->cwd.size(); ++i) {
@@ -201,13 +224,14 @@ int chdir(const char* path) {
     win32::Resolved r;
     if (!win32::resolve(path, false, &r)) return -1;
     Drive* d = drive(r.drive);
-    if (r.steps == d->cwd) return 0;
+    if (d->named && r.steps == d->cwd) return 0;
     if (!is_directory(win32::system_path(r))) return -1;
     d->cwd = std::move(r.steps);
+    d->named = true;
     return 0;
 }
 
 // The drives here are the system's own.
-bool add_drive(char, const std::string&, const std::string&) { return false; }
+bool add_drive(char, const char*, const char*) { return false; }
 
 }  // namespace dos

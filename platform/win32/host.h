@@ -14,13 +14,25 @@ std::wstring widen(const std::string& s);
 // False when the name holds a character the code page cannot carry.
 bool narrow(const wchar_t* s, std::string* out);
 
+// Whether `arg`, given to main as argument `index` of `command_line` (the
+// command line as typed, in UTF-16), is exactly what was typed there.
+bool argument_exact(const wchar_t* command_line, int index, const char* arg);
+
 // errno-style code for a Windows error.
 int error_code(DWORD error);
+// Codes of this host's own beside errno's, with texts of their own.
+constexpr int INVALID_NAME = 1001;   // the system takes no file of that name
+constexpr int DEVICE_NAME = 1002;    // the system takes the name for a device
+
+// Whether the system takes the file name `name` for a device (CON, PRN,
+// AUX, NUL, COM1 to COM9, LPT1 to LPT9), whatever its case and extension.
+bool is_device_name(const std::string& name);
 
 struct Resolved {
     int drive = 0;                    // 0 is A:
     std::vector<std::string> steps;   // below the drive's root
     bool exists = true;               // false: the last step is to be created
+    int error = 0;                    // errno-style: why it could not be resolved
 };
 
 // As on the other hosts: an optional drive, then steps separated by \ or /,

@@ -1,5 +1,6 @@
 #include "../ascii.h"
-#include "../search.h"
+#include "../imitation/upper.h"
+#include "../imitation/search.h"
 #include "host.h"
 
 #include <cstring>
@@ -22,7 +23,9 @@ unsigned _dos_findfirst(const char* pattern, unsigned /*attrib: every entry matc
     // other hosts; the system's own matching differs from DOS in places.
     // A name without wildcards is asked for directly.
     bool exact = !std::strpbrk(mask, "*?");
-    std::wstring ask = dir + (exact ? win32::widen(mask) : std::wstring(L"*"));
+    std::string asked = mask;
+    if (exact && asked.size() > 1 && asked.back() == '.') asked.pop_back();   // NOEXT. names NOEXT
+    std::wstring ask = dir + (exact ? win32::widen(asked) : std::wstring(L"*"));
     WIN32_FIND_DATAW data;
     HANDLE h = FindFirstFileExW(ask.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
                                 FIND_FIRST_EX_LARGE_FETCH);

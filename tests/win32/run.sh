@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds nglist.exe with MinGW-w64 and tests it under Wine, in a Wine prefix
 # of its own that is removed at the end:
-#   - the Windows unit tests, with D: mapped onto a temporary directory;
+#   - the Windows tests, with D: mapped onto a temporary directory;
 #   - the end-to-end tests of the Linux build, run against nglist.exe;
 #   - the sample converted by both builds, which must agree byte for byte
 #     but for the drive in the file line and the console's line ends.
@@ -9,10 +9,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-if ! command -v x86_64-w64-mingw32-g++-posix > /dev/null || ! command -v wine > /dev/null; then
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq g++-mingw-w64-x86-64 wine wine64 > /dev/null
-fi
+. tests/win32/wine.sh
+wine_install
 
 cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake > /dev/null
 cmake --build build-win --parallel 4
@@ -20,26 +18,26 @@ cmake -S . -B build > /dev/null
 cmake --build build --parallel 4 --target cli_tests nglist
 
 work=$(mktemp -d)
-export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-cleanup() {
-  wineserver -k 2> /dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-wineboot -i > /dev/null 2>&1
-wineserver -w
+trap 'wine_stop; rm -rf "$work"' EXIT
+wine_prefix "$work/prefix"
 mkdir "$work/d"
 ln -s "$work/d" "$WINEPREFIX/dosdevices/d:"
-wineserver -k 2> /dev/null || true   # the next start sees the new drive
+# Symbolic links, which Wine shows but cannot make: D:\LINKS for the tests
+# of where a listing may be written.
+mkdir -p "$work/d/links/dir"
+echo keep > "$work/d/links/target"
+ln -s target "$work/d/links/file.txt"
+ln -s nowhere "$work/d/links/dangling.txt"
+ln -s dir "$work/d/links/dir.txt"
+ln -s dir "$work/d/links/through"
+# Names a host's file system allows and Windows does not: D:\ODD.
+mkdir "$work/d/odd"
+cp examples/SAMPLE.NG "$work/d/odd/a<b.ng"
+cp examples/SAMPLE.NG "$work/d/odd/what?.ng"
+wine_stop   # the next start sees the new drive
 
 ctest --test-dir build-win --output-on-failure
 NGLIST_WINE_EXE="$PWD/build-win/nglist.exe" build/tests/cli_tests
 
-# The two builds on the sample.
-mkdir "$work/linux" "$work/windows"
-(cd "$work/linux" && "$OLDPWD/build/nglist" "$OLDPWD/examples/SAMPLE.NG" > out 2> err)
-(cd "$work/windows" && wine "$OLDPWD/build-win/nglist.exe" "$OLDPWD/examples/SAMPLE.NG" > out 2> err)
-cmp "$work/linux/SAMPLE.TXT" "$work/windows/SAMPLE.TXT"
-cmp "$work/linux/err" "$work/windows/err"
-diff <(sed 's/^File          : C:/File          : Z:/' "$work/linux/out") <(tr -d '\r' < "$work/windows/out")
+wine_same_as_linux "$PWD/examples/SAMPLE.NG" "$PWD/build/nglist" "$PWD/build-win/nglist.exe" "$work"
 echo "nglist.exe: same listing and console text as the Linux build"

@@ -1,6 +1,6 @@
 #include "search.h"
 
-#include "ascii.h"
+#include "../ascii.h"
 
 #include <cstring>
 

@@ -1,0 +1,157 @@
+// The start of NGLIST.COM.  DOS loads the file at offset 0x100 of a segment
+// that begins with the program segment prefix, points CS, DS, ES and SS at
+// that segment, and jumps to the first byte: _start, which the linker
+// script (nglist.ld) puts there.
+#include "../config.h"
+#include "int21.h"
+
+#include <cstddef>
+
+// In a freestanding program main is a function like any other.
+int main(int argc, char** argv);
+
+extern "C" {
+// From the linker script: the constructors of static objects.
+extern void (*__init_array_start[])(), (*__init_array_end[])();
+[[noreturn]] void nglist_start();
+}
+
+// Before anything else, in instructions that an 8086 runs too: a 386 or
+// later, whose FLAGS bits 12 to 14 a program can change (they stay set on
+// an 8086, clear on a 286 in real mode); enough memory for the data and
+// the stack (DOS gives a .COM file less than 64 KiB when there is no
+// more).  Then the stack in its place, the zero-filled data zeroed, and
+// main's arguments.
+asm(R"(
+    .section .text.start, "ax", @progbits
+    .globl _start
+_start:
+    cld
+    pushfw
+    popw %ax
+    movw %ax, %cx
+    andw $0x0FFF, %ax
+    pushw %ax
+    popfw
+    pushfw
+    popw %ax
+    andw $0xF000, %ax
+    cmpw $0xF000, %ax
+    je 2f
+    movw %cx, %ax
+    orw $0x7000, %ax
+    pushw %ax
+    popfw
+    pushfw
+    popw %ax
+    pushw %cx
+    popfw
+    testw $0x7000, %ax
+    jz 2f
+    movw 2, %ax
+    movw %cs, %dx
+    subw %dx, %ax
+    cmpw $0x1000, %ax
+    jae 1f
+    shlw $4, %ax
+    cmpw $__stack_top, %ax
+    jae 1f
+    movw $no_memory, %dx
+    movw $no_memory_end - no_memory, %cx
+    jmp 3f
+2:
+    movw $no_386, %dx
+    movw $no_386_end - no_386, %cx
+3:
+    movw $2, %bx
+    movb $0x40, %ah
+    int $0x21
+    movw $0x4C01, %ax
+    int $0x21
+1:
+    movl $__stack_top, %esp
+    movw $__bss_start, %di
+    movw $__bss_end, %cx
+    subw %di, %cx
+    xorb %al, %al
+    rep stosb
+    calll nglist_start
+
+    .section .rodata
+no_memory:
+    .ascii "nglist: not enough memory\r\n"
+no_memory_end:
+no_386:
+    .ascii "nglist: needs a 386 or later\r\n"
+no_386_end:
+)");
+
+namespace {
+
+using dos::msdos::__psp;
+
+// The command tail is copied before anything can overwrite it (it shares
+// the PSP with the default disk transfer area), and split in place.
+char tail[sizeof __psp.tail + 1];
+char program[dos::MAX_PATHLEN];
+char* argv[sizeof tail / 2 + 2];
+
+bool blank(char c) { return c == ' ' || c == '\t'; }
+
+// Splits the tail into arguments as DOS C start-up code does: blanks and
+// tabs separate them, and double quotes, which are dropped, group blanks
+// into one.
+int split(char* s, char** out) {
+    int n = 0;
+    for (;;) {
+        while (blank(*s)) ++s;
+        if (!*s) return n;
+        out[n++] = s;
+        char* to = s;
+        bool quoted = false;
+        for (; *s && (quoted || !blank(*s)); ++s)
+            if (*s == '"')
+                quoted = !quoted;
+            else
+                *to++ = *s;
+        bool more = *s != '\0';
+        *to = '\0';
+        if (!more) return n;
+        ++s;
+    }
+}
+
+// The program's own path, which DOS 3 and later put after the environment's
+// strings and a word count; empty when it is not there.
+void program_path() {
+    std::uint16_t env = __psp.environment;
+    if (!env) return;
+    // The strings, each ended by a NUL, and an empty one after the last.
+    std::uint16_t at = 0;
+    while (dos::msdos::peek(env, at)) {
+        while (dos::msdos::peek(env, at))
+            if (++at >= 0x7FFF) return;
+        ++at;
+    }
+    if (dos::msdos::peek16(env, static_cast<std::uint16_t>(at + 1)) < 1) return;
+    at = static_cast<std::uint16_t>(at + 3);
+    for (std::size_t i = 0; i + 1 < sizeof program; ++i) {
+        char c = static_cast<char>(dos::msdos::peek(env, static_cast<std::uint16_t>(at + i)));
+        if (!c) return;
+        program[i] = c;
+    }
+    program[0] = '\0';   // too long to be a DOS path
+}
+
+}  // namespace
+
+void nglist_start() {
+    std::size_t n = __psp.tail_length < sizeof __psp.tail ? __psp.tail_length : sizeof __psp.tail;
+    for (std::size_t i = 0; i < n && __psp.tail[i] != '\r'; ++i) tail[i] = __psp.tail[i];
+    program_path();
+    for (auto* init = __init_array_start; init != __init_array_end; ++init) (*init)();
+    argv[0] = program;
+    int argc = 1 + split(tail, argv + 1);
+    argv[argc] = nullptr;
+    dos::msdos::terminate(static_cast<unsigned>(main(argc, argv)));
+}

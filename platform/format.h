@@ -1,0 +1,80 @@
+// The program's fixed printf formats, written straight from the arguments
+// with no buffer between, so that a text of any length goes out whole:
+// plain text, %s, %d and %ld, each with an optional '-' (align left) and a
+// width, and %%.  Any other conversion is written as it stands.  It serves
+// the streams, and snprintf where the host has no C library of its own.
+#pragma once
+
+#include <cstdarg>
+#include <cstddef>
+#include <cstring>
+
+namespace dos {
+
+namespace format_detail {
+
+// Writes the decimal digits of v so that they end at `end`; gives their
+// start.
+inline char* decimal(long v, char* end) {
+    unsigned long u = v < 0 ? 0ul - static_cast<unsigned long>(v) : static_cast<unsigned long>(v);
+    do {
+        *--end = static_cast<char>('0' + u % 10);
+        u /= 10;
+    } while (u);
+    if (v < 0) *--end = '-';
+    return end;
+}
+
+template <class Put>
+void blanks(std::size_t n, Put& put) {
+    static const char sixteen[] = "                ";
+    for (; n > 16; n -= 16) put(sixteen, 16, false);
+    put(sixteen, n, false);
+}
+
+}  // namespace format_detail
+
+// Hands the text that `f` formats from `args` to put(text, length,
+// is_argument) piece by piece, in order; is_argument marks the text of a
+// %s.
+template <class Put>
+void format_pieces(const char* f, va_list args, Put put) {
+    while (*f) {
+        const char* pct = std::strchr(f, '%');
+        put(f, pct ? static_cast<std::size_t>(pct - f) : std::strlen(f), false);
+        if (!pct) return;
+        const char* c = pct + 1;
+        bool left = *c == '-';
+        if (left) ++c;
+        std::size_t width = 0;
+        for (; *c >= '0' && *c <= '9'; ++c)
+            if (width < 1000) width = width * 10 + static_cast<std::size_t>(*c - '0');
+        bool is_long = *c == 'l';
+        if (is_long) ++c;
+
+        char digits[24];
+        const char* text;
+        bool argument = false;
+        if (*c == 's') {
+            text = va_arg(args, const char*);
+            argument = true;
+        } else if (*c == 'd') {
+            digits[sizeof digits - 1] = '\0';
+            text = format_detail::decimal(is_long ? va_arg(args, long) : va_arg(args, int), digits + sizeof digits - 1);
+        } else if (*c == '%') {
+            text = "%";
+        } else {   // not one of the program's formats
+            if (*c) ++c;
+            put(pct, static_cast<std::size_t>(c - pct), false);
+            f = c;
+            continue;
+        }
+        std::size_t n = std::strlen(text);
+        if (!left && width > n) format_detail::blanks(width - n, put);
+        put(text, n, argument);
+        if (left && width > n) format_detail::blanks(width - n, put);
+        f = c + 1;
+    }
+}
+
+}  // namespace dos

@@ -1,0 +1,34 @@
+// Sizes and types of the hosts that imitate DOS (platform/posix,
+// platform/win32): deep trees, long names, memory to spare.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace dos {
+
+// Longest DOS path the layer takes or reports, NUL included.  DOS allowed
+// far less; a host directory tree is deeper than that.
+constexpr std::size_t MAX_PATHLEN = 4096;
+// Longest file name in a directory entry, NUL included.
+constexpr std::size_t MAX_NAME = 256;
+
+// The buffers of a file being read and of one being written.
+constexpr std::size_t READ_BUFFER = 1 << 17;
+constexpr std::size_t WRITE_BUFFER = 1 << 17;
+
+// A search takes all its matches at once (imitation/search.h); the record
+// shares them.
+struct search_state;
+using find_state = std::shared_ptr<search_state>;
+
+// Identity of an open file on its host (device and inode, or volume and
+// file index), to tell whether two paths name the same file.
+struct FileId {
+    std::uint64_t volume = 0;
+    std::uint64_t index = 0;
+    bool known = false;
+};
+
+}  // namespace dos

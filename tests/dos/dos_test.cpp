@@ -1,0 +1,601 @@
+// NGLIST.COM in DOSBox, headless, against the Linux build on the same
+// files.  tests/dos/run.sh builds both and runs this with NGLIST_DOS_COM
+// naming NGLIST.COM and NGLIST_DOS_STDERR naming STDERR.COM (which puts a
+// program's standard error in a file, as the DOS shell cannot); without
+// them every test is skipped.
+//
+// Every case runs in one start of DOSBox: C: and D: are temporary
+// directories, E: a 360 KB floppy image.  Each case leaves its console
+// text, standard error, errorlevel, the current directories of C: and D:
+// and the listings it wrote in C:\OUT\<case>\, which the tests compare with
+// what they expect and with what the Linux build makes of the same bytes.
+#include "examples/encoder.h"
+#include "tests/tempdir.h"
+
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+// ---- the files
+
+std::string database(const std::string& title, const std::string& text) {
+    return ng::header(title, {"Made for the DOS tests", "of nglist", "", "", "Edition 1"}, 2, -1, 3) +
+           ng::body(text);
+}
+
+// Lines of text of every length up to `width`, about `n` bytes of them.
+std::string text(std::size_t n, std::size_t width, unsigned seed) {
+    static const char* const words[] = {"harbour", "tide", "knot", "\xC9\xCD\xBB", "anchor", "mast", "  keel",
+                                        "bow       stern", "cleat", "Z", "e", "[line]", "a{b}c"};
+    std::string t;
+    while (t.size() < n) {
+        std::size_t len = (seed = seed * 1103515245 + 12345) % width;
+        std::string line;
+        while (line.size() < len) line += std::string(words[((seed = seed * 1103515245 + 12345) >> 16) % 13]) + " ";
+        t += line + "\n";
+    }
+    return t;
+}
+
+std::string run_of(unsigned blanks) { return {static_cast<char>(ng::RAW_SPACE_RUN), static_cast<char>(blanks ^ 0x1A)}; }
+
+// The body bytes that put a space-run code at file offset `at`.
+std::string run_at(std::size_t at, const std::string& head) {
+    std::string b = head + ng::body(text(at, 70, 9));
+    b.resize(at);
+    // A raw line end for every byte that could be a space-run code of its own.
+    for (std::size_t i = head.size(); i < b.size(); ++i)
+        if (static_cast<unsigned char>(b[i]) == ng::RAW_SPACE_RUN) b[i] = static_cast<char>(ng::RAW_LINE_END);
+    return b + run_of(40) + ng::body("after the run\n");
+}
+
+const std::string kHeader = ng::header("Corpus", {"one", "two", "three", "four", "five"}, 7, 8, 9);
+
+// The databases that are converted one by one and compared byte for byte.
+const std::map<std::string, std::string>& corpus() {
+    static const std::map<std::string, std::string> files = {
+        {"SAMPLE.NG", database("Sample", text(700, 60, 1))},
+        {"BIG64K.NG", database("Past 64 KiB", text(100000, 120, 2))},
+        {"BIG1M.NG", database("Past 1 MB", text(1100000, 200, 3))},
+        // Longer than the DOS build's Output, its read buffer and 64 KiB.
+        {"LONG.NG", database("Long lines", "short\n" + std::string(9000, 'x') + "\n" + std::string(70000, 'y') +
+                                               "\n" + text(5000, 80, 4))},
+        {"RUNEND.NG", kHeader + ng::body("the last byte starts a run\n") + static_cast<char>(ng::RAW_SPACE_RUN)},
+        {"RUNBUF.NG", run_at(8191, kHeader)},   // its count is the next read's first byte
+        {"RUNBUF2.NG", run_at(8192, kHeader)},
+        {"SHORT.NG", kHeader.substr(0, 100)},
+        {"EXACT.NG", kHeader},
+        {"NOSIG.NG", ng::body(text(3000, 50, 5))},
+        {"TRAIL.NG", database("Trailing", "line\ntext after the last line end")},
+        {"CONTROL.NG", ng::header("\x1B]0;title\x07\x1B[2J", {"\x1B[31mred", "", "", "", ""}) + ng::body("x\n")},
+        {"EMPTY.NG", ""},
+    };
+    return files;
+}
+
+// The tree the cases run in: paths under the temporary directory, whose
+// "c/" and "d/" are the drives C: and D:.
+std::map<std::string, std::string> tree() {
+    std::map<std::string, std::string> t = {
+        {"c/ROOT.NG", database("Root of C", "C:\\\n")},
+        {"c/WORK/WORK.NG", database("Work", "work\n")},
+        {"c/WORK/SUB/SUB.NG", database("Sub", "sub\n")},
+        {"d/DROOT.NG", database("Root of D", "D:\\\n")},
+        {"d/DATA/DATA.NG", database("Data", "data\n")},
+        {"d/LIB/LIB.NG", database("Lib", "lib\n")},
+        {"c/BEH/LIB/TOOLS.NG", database("Tools", "new tools\n")},
+        {"c/BEH/LIB/TOOLS.OLD", database("Old tools", "old tools\n")},
+        {"c/BEH/KEEP.TXT", "not to be replaced\r\n"},
+        {"c/BEH/MIXED/ONE.NG", database("One", "one\n")},
+        {"c/BEH/DEV/prn.ng", "a host file that DOS takes for the printer"},
+        {"c/BEH/DEV/aux", "and one for the serial port"},
+    };
+    for (const auto& [name, bytes] : corpus()) t["c/CORPUS/" + name] = bytes;
+    for (const char* name : {"TOOL.NG", "TOOLS.NG", "TOOLSX.NG", "TOOLS.NGX", "TOOLS", "NOEXT", "AXB.NG", "AXXB.NG",
+                             "AB.NG", "ACD.NG", "BA.NG", "README.TXT", "LONGNAME.NG"})
+        t["c/PAT/" + std::string(name)] = database(name, "x\n");
+    return t;
+}
+const char* const kDirectories[] = {"c/BEH/MIXED/DIR.NG", "c/PAT/SUB.D", "c/PATS"};
+
+// "c/WORK/WORK.NG" as DOS names it.
+std::string dos_path(std::string host) {
+    std::string p(1, static_cast<char>(host[0] - 'a' + 'A'));
+    p += ':';
+    for (char c : host.substr(1)) p += c == '/' ? '\\' : static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    return p;
+}
+
+std::string crlf(const std::string& s) {
+    std::string out;
+    for (char c : s) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return out;
+}
+
+std::string replace_all(std::string s, const std::string& from, const std::string& to) {
+    for (std::size_t i = 0; !from.empty() && (i = s.find(from, i)) != std::string::npos; i += to.size())
+        s.replace(i, from.size(), to);
+    return s;
+}
+
+std::string shell_quoted(const std::string& s) { return "'" + s + "'"; }
+
+std::string read_file(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    if (!f) return "<missing>";
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+// "TOOLS" of "C:\BEH\LIB\TOOLS.OLD".
+std::string base_name(const std::string& dos_file) {
+    std::string name = dos_file.substr(dos_file.rfind('\\') + 1);
+    return name.substr(0, name.find('.'));
+}
+
+// ---- the Linux build
+
+struct Result {
+    std::string out, err, listing;
+    int status;
+};
+
+// The Linux build's nglist run in `dir` with `args`.
+Result linux_run(const std::string& dir, const Names& args, const std::string& listing = "") {
+    std::string command = "cd " + shell_quoted(dir) + " && " + shell_quoted(NGLIST_BIN);
+    for (const std::string& a : args) {
+        command += ' ';
+        command += shell_quoted(a);
+    }
+    command += " > .out 2> .err";
+    int st = std::system(command.c_str());
+    return {read_file(dir + "/.out"), read_file(dir + "/.err"), listing.empty() ? "" : read_file(dir + "/" + listing),
+            WIFEXITED(st) ? WEXITSTATUS(st) : -1};
+}
+
+// The Linux build's console text, standard error and listing for a
+// database, with the path of its file line and messages written as
+// `dos_file`, and line ends as on DOS.
+struct Reference {
+    std::string console, err, listing;
+    int status;
+};
+
+Reference reference(const TempDir& tmp, const std::string& bytes, const std::string& dos_file) {
+    static int n = 0;
+    std::string dir = "ref";
+    dir += std::to_string(++n);
+    tmp.mkdir(dir);
+    tmp.write(dir + "/IN.NG", bytes);
+    Result r = linux_run(tmp / dir, {"IN.NG"}, "IN.TXT");
+    std::string linux_file = dos_path("c" + tmp.path() + "/" + dir + "/IN.NG");
+    return {crlf(replace_all(r.out, linux_file, dos_file)), crlf(replace_all(r.err, linux_file, dos_file)),
+            r.listing, r.status};
+}
+
+// ---- the run in DOSBox
+
+// One run of NGLIST.COM.
+struct Case {
+    std::string name;      // its folder: C:\OUT\<name>
+    std::string drive;     // the default drive, "C:" by default
+    std::string c_cwd, d_cwd;   // current directories, C:\WORK and D:\DATA by default
+    std::string args;
+    Names listings;        // listings to clear before and keep after, as DOS paths
+    bool closed = false;   // run with standard output and standard error closed
+    std::string before = "";   // batch lines that prepare the run
+};
+
+struct Outcome {
+    std::string console, err;
+    int status = -1;
+    std::string c_cwd, d_cwd;   // as `cd` shows them afterwards
+};
+
+class Dosbox {
+public:
+    // Builds the tree, runs every case, keeps the outcomes.
+    explicit Dosbox(const std::vector<Case>& cases) {
+        for (const auto& [path, bytes] : tree()) {
+            std::string dir = path.substr(0, path.rfind('/'));
+            tmp_.mkdir(dir);
+            tmp_.write(path, bytes);
+        }
+        for (const char* d : kDirectories) tmp_.mkdir(d);
+        tmp_.mkdir("c/OUT");
+        tmp_.mkdir("home");
+        copy_program(std::getenv("NGLIST_DOS_COM"), "c/NGLIST.COM");
+        copy_program(std::getenv("NGLIST_DOS_STDERR"), "c/STDERR.COM");
+        std::string image = tmp_ / "e.ima";
+        std::string mkfs = "mkfs.fat -C " + shell_quoted(image) + " 360 > /dev/null 2>&1 || /sbin/mkfs.fat -C " +
+                           shell_quoted(image) + " 360 > /dev/null";
+        if (std::system(mkfs.c_str()) != 0) ADD_FAILURE() << "mkfs.fat";
+
+        std::string batch = "@echo off\r\n";
+        for (const Case& c : cases) batch += steps(c);
+        tmp_.write("c/RUN.BAT", batch);
+        tmp_.write("dosbox.conf", config());
+        std::string command = "cd " + shell_quoted(tmp_.path()) + " && HOME=" + shell_quoted(tmp_ / "home") +
+                              " SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 300 dosbox -conf dosbox.conf"
+                              " > dosbox.log 2>&1";
+        int st = std::system(command.c_str());
+        if (st != 0) ADD_FAILURE() << "dosbox: " << tmp_.read("dosbox.log");
+    }
+
+    const TempDir& tmp() const { return tmp_; }
+
+    Outcome outcome(const std::string& name) const {
+        std::string dir = "c/OUT/" + name + "/";
+        Outcome o;
+        o.console = tmp_.read(dir + "OUT");
+        o.err = tmp_.read(dir + "ERR");
+        std::string level = tmp_.read(dir + "ERL");
+        o.status = level == "<missing>" ? -1 : level.empty() ? 0 : 1;
+        o.c_cwd = tmp_.read(dir + "CWDC");
+        o.d_cwd = tmp_.read(dir + "CWDD");
+        return o;
+    }
+
+    // The listing `dos_file` as the case left it.
+    std::string listing(const std::string& name, const std::string& dos_file) const {
+        return tmp_.read("c/OUT/" + name + "/" + dos_file.substr(dos_file.rfind('\\') + 1));
+    }
+
+    // The host path of a DOS path on C: or D:.
+    std::string host(const std::string& dos_file) const {
+        std::string p = std::string(1, static_cast<char>(dos_file[0] - 'A' + 'a')) + dos_file.substr(2);
+        std::replace(p.begin(), p.end(), '\\', '/');
+        return tmp_ / p;
+    }
+
+    // The bytes of a file on C: or D:, or on E:, where each file is a copy
+    // of the one of its name in the tree.
+    std::string bytes(const std::string& dos_file) const {
+        if (dos_file[0] != 'E') return read_file(host(dos_file));
+        std::string name = dos_file.substr(dos_file.rfind('\\') + 1);
+        for (const auto& [path, content] : tree())
+            if (path.substr(path.rfind('/') + 1) == name) return content;
+        return "<not in the tree>";
+    }
+
+private:
+    void copy_program(const char* from, const std::string& to) {
+        std::string command = "cp " + shell_quoted(from ? from : "/nonexistent") + " " + shell_quoted(tmp_ / to);
+        if (std::system(command.c_str()) != 0) ADD_FAILURE() << "cannot copy " << (from ? from : "");
+    }
+
+    static std::string or_default(const std::string& s, const char* d) { return s.empty() ? d : s; }
+
+    std::string steps(const Case& c) const {
+        std::string out = "C:\\OUT\\" + c.name + "\\";
+        std::string s = "md " + out.substr(0, out.size() - 1) + "\r\n";
+        s += "cd C:" + or_default(c.c_cwd, "\\WORK") + "\r\n";
+        s += "cd D:" + or_default(c.d_cwd, "\\DATA") + "\r\n";
+        for (const std::string& l : c.listings) s += "if exist " + l + " del " + l + "\r\n";
+        s += c.before;
+        s += or_default(c.drive, "C:") + "\r\n";
+        s += "C:\\STDERR.COM " + (c.closed ? "-" : out + "ERR") + " C:\\NGLIST.COM" +
+             (c.args.empty() ? "" : " " + c.args) + " > " + out + "OUT\r\n";
+        // The shell makes the file whether or not the condition holds.
+        s += "if errorlevel 1 echo failed > " + out + "ERL\r\n";
+        s += "C:\r\ncd > " + out + "CWDC\r\nD:\r\ncd > " + out + "CWDD\r\nC:\r\n";
+        for (const std::string& l : c.listings) s += "if exist " + l + " copy " + l + " " + out + " > NUL\r\n";
+        return s;
+    }
+
+    std::string config() const {
+        return "[sdl]\noutput=surface\n"
+               "[dosbox]\nmemsize=16\ncaptures=" + tmp_ / "home" + "\n"
+               "[cpu]\ncore=dynamic\ncycles=max\n"
+               "[mixer]\nnosound=true\n"
+               "[speaker]\npcspeaker=false\ntandy=off\ndisney=false\n"
+               "[sblaster]\nsbtype=none\n[gus]\ngus=false\n[midi]\nmpu401=none\n"
+               "[dos]\nxms=false\nems=false\numb=false\n"
+               "[autoexec]\n"
+               "mount c " + tmp_ / "c" + "\n"
+               "mount d " + tmp_ / "d" + " -label TESTVOL\n"
+               "imgmount e " + tmp_ / "e.ima" + " -t floppy\n"
+               "C:\ncall C:\\RUN.BAT\nexit\n";
+    }
+
+    TempDir tmp_;
+};
+
+// ---- the cases
+
+// The file lines of a console text, in order.
+Names file_lines(const std::string& console) {
+    Names found;
+    const std::string mark = "\r\nFile          : ";
+    for (std::size_t i = 0; (i = console.find(mark, i)) != std::string::npos;) {
+        i += mark.size();
+        found.push_back(console.substr(i, console.find("\r\n", i) - i));
+    }
+    return found;
+}
+
+Names sorted(Names n) {
+    std::sort(n.begin(), n.end());
+    return n;
+}
+
+// The messages ("nglist: ...") among a standard error's bytes.
+Names messages(const std::string& err) {
+    Names found;
+    for (std::size_t i = 0; (i = err.find("nglist: ", i)) != std::string::npos;) {
+        std::size_t e = err.find("\r\n", i);
+        found.push_back(err.substr(i, e - i));
+        i = e;
+    }
+    return found;
+}
+
+// The path, the behaviour and the disk-full cases: which files the file
+// lines show (converted, or shown and passed over), the errorlevel, and
+// the messages.
+struct Scenario {
+    Case c;
+    Names converted, passed;
+    int status;
+    Names messages;
+};
+
+const std::vector<Scenario>& scenarios() {
+    static const std::vector<Scenario> s = {
+        // The path cases: C:\WORK and D:\DATA current, C:\WORK\SUB and D:\LIB there, no Q:.
+        {{"P1", "", "", "", "*.NG", {"C:\\WORK\\WORK.TXT"}}, {"C:\\WORK\\WORK.NG"}, {}, 0, {}},
+        {{"P2", "", "", "", "SUB\\*.NG", {"C:\\WORK\\SUB.TXT"}}, {"C:\\WORK\\SUB\\SUB.NG"}, {}, 0, {}},
+        {{"P3", "", "", "", "..\\*.NG", {"C:\\WORK\\ROOT.TXT"}}, {"C:\\ROOT.NG"}, {}, 0, {}},
+        {{"P4", "", "", "", "\\*.NG", {"C:\\WORK\\ROOT.TXT"}}, {"C:\\ROOT.NG"}, {}, 0, {}},
+        {{"P5", "", "", "", "C:\\WORK\\SUB\\*.NG", {"C:\\WORK\\SUB.TXT"}}, {"C:\\WORK\\SUB\\SUB.NG"}, {}, 0, {}},
+        {{"P6", "", "", "", "D:*.NG", {"C:\\WORK\\DATA.TXT"}}, {"D:\\DATA\\DATA.NG"}, {}, 0, {}},
+        {{"P7", "", "", "", "D:\\LIB\\*.NG", {"C:\\WORK\\LIB.TXT"}}, {"D:\\LIB\\LIB.NG"}, {}, 0, {}},
+        {{"P8", "", "", "", "NOSUCH\\*.NG", {}}, {}, {}, 1, {}},
+        {{"P9", "", "", "", "Q:*.NG", {}}, {}, {}, 1, {}},
+        {{"P10", "", "", "", "sub\\*.ng", {"C:\\WORK\\SUB.TXT"}}, {"C:\\WORK\\SUB\\SUB.NG"}, {}, 0, {}},
+        {{"P11", "", "\\", "", "*.NG", {"C:\\ROOT.TXT"}}, {"C:\\ROOT.NG"}, {}, 0, {}},
+        {{"P12", "", "", "\\", "D:*.NG", {"C:\\WORK\\DROOT.TXT"}}, {"D:\\DROOT.NG"}, {}, 0, {}},
+        {{"P13", "", "", "", "WORK.NG SUB\\SUB.NG", {"C:\\WORK\\WORK.TXT", "C:\\WORK\\SUB.TXT"}},
+         {"C:\\WORK\\WORK.NG", "C:\\WORK\\SUB\\SUB.NG"}, {}, 0, {}},
+        // Beyond DOS's limits: C:\WORK and eight steps more are longer than
+        // a DOS directory may be.
+        {{"P14", "", "", "", "ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\*.NG", {}},
+         {}, {}, 1, {}},
+
+        // Behaviours, in C:\BEH, which holds no listing yet.
+        {{"B1", "", "\\BEH", "", "*.TXT", {}}, {}, {"C:\\BEH\\KEEP.TXT"}, 1,
+         {"nglist: C:\\BEH\\KEEP.TXT: is the database being converted; not replaced"}},
+        {{"B2", "", "\\BEH", "", "..\\BEH\\KEEP.TXT", {}}, {}, {"C:\\BEH\\KEEP.TXT"}, 1,
+         {"nglist: C:\\BEH\\KEEP.TXT: is the database being converted; not replaced"}},
+        {{"B3", "", "\\BEH", "", "LIB\\TOOLS.*", {"C:\\BEH\\TOOLS.TXT"}},
+         {"C:\\BEH\\LIB\\TOOLS.NG", "C:\\BEH\\LIB\\TOOLS.OLD"}, {}, 0, {}},
+        {{"B4", "", "\\BEH", "", "MIXED\\*.NG", {"C:\\BEH\\ONE.TXT"}}, {"C:\\BEH\\MIXED\\ONE.NG"},
+         {"C:\\BEH\\MIXED\\DIR.NG"}, 0, {}},
+        // Arguments split as DOS C start-up code splits them.
+        {{"B13", "", "\\BEH", "", "  \"MIXED\\ONE.NG\"  \"NOTHING\"HERE ", {"C:\\BEH\\ONE.TXT"}}, {"C:\\BEH\\MIXED\\ONE.NG"},
+         {}, 1, {}},
+        // . and .. are never matches.
+        {{"B12", "", "\\BEH", "", "MIXED\\*.*", {"C:\\BEH\\ONE.TXT"}}, {"C:\\BEH\\MIXED\\ONE.NG"},
+         {"C:\\BEH\\MIXED\\DIR.NG"}, 0, {}},
+        {{"B5", "", "\\BEH", "", "D:\\*.*", {"C:\\BEH\\DROOT.TXT"}}, {"D:\\DROOT.NG"}, {"D:\\DATA", "D:\\LIB"}, 0, {}},
+        {{"B6", "", "\\BEH", "", "DEV\\*.*", {}}, {}, {"C:\\BEH\\DEV\\PRN.NG", "C:\\BEH\\DEV\\AUX"}, 1, {}},
+        {{"B7", "", "\\BEH", "", "CON", {}}, {}, {"C:\\BEH\\CON"}, 1, {}},
+        {{"B8", "", "\\BEH", "", "NUL.NG", {}}, {}, {"C:\\BEH\\NUL"}, 1, {}},
+        {{"B9", "", "\\BEH", "", "", {}}, {}, {}, 0, {}},
+        {{"B10", "", "\\BEH", "", "NOTHING.*", {}}, {}, {}, 1, {}},
+        {{"B11", "", "\\BEH", "", "nothing.* MIXED\\ONE.NG", {"C:\\BEH\\ONE.TXT"}}, {"C:\\BEH\\MIXED\\ONE.NG"}, {}, 1,
+         {}},
+        // DOS searches as it goes: in the current directory of a FAT disk,
+        // *.* meets the listings it has just written, and leaves them be.
+        {{"LIVE", "E:", "", "", "*.*", {"E:\\ONE.TXT", "E:\\TOOLS.TXT"}, false,
+          "copy C:\\BEH\\MIXED\\ONE.NG E:\\ > NUL\r\ncopy C:\\BEH\\LIB\\TOOLS.OLD E:\\ > NUL\r\n"},
+         {"E:\\ONE.NG", "E:\\TOOLS.OLD"}, {"E:\\ONE.TXT", "E:\\TOOLS.TXT"}, 1,
+         {"nglist: E:\\ONE.TXT: is the database being converted; not replaced",
+          "nglist: E:\\TOOLS.TXT: is the database being converted; not replaced"}},
+    };
+    return s;
+}
+
+// The patterns, run on C:\PAT by DOS and by the Linux build's imitation of
+// DOS: the names each matches, and why they differ where they do.
+struct Pattern {
+    const char* mask;
+    const char* dos;
+    const char* imitation;   // nullptr: the same as DOS
+    const char* why;
+};
+
+const Pattern kPatterns[] = {
+    {"TOOL?.NG", "TOOL.NG TOOLS.NG", nullptr, ""},
+    {"TOOLS.NG?", "TOOLS.NG TOOLS.NGX", nullptr, ""},
+    {"*.", "NOEXT TOOLS", nullptr, ""},
+    {"NOEXT.", "NOEXT", nullptr, ""},
+    {"TOOLS.*", "TOOLS TOOLS.NG TOOLS.NGX", nullptr, ""},
+    {"*.*",
+     "AB.NG ACD.NG AXB.NG AXXB.NG BA.NG LONGNAME.NG NOEXT README.TXT SUB.D TOOL.NG TOOLS TOOLS.NG TOOLS.NGX TOOLSX.NG",
+     nullptr, ""},
+    {"?????.NG", "AB.NG ACD.NG AXB.NG AXXB.NG BA.NG TOOL.NG TOOLS.NG", nullptr, ""},
+    {"TOOL??.*", "TOOL.NG TOOLS TOOLS.NG TOOLS.NGX TOOLSX.NG", nullptr, ""},
+    {"A?B.NG", "AXB.NG", nullptr, ""},
+    {"*.?", "NOEXT SUB.D TOOLS", nullptr, ""},
+    {"tools.ng", "TOOLS.NG", nullptr, ""},
+    {"???", "", nullptr, ""},
+    {"*", "NOEXT TOOLS",
+     "AB.NG ACD.NG AXB.NG AXXB.NG BA.NG LONGNAME.NG NOEXT README.TXT SUB.D TOOL.NG TOOLS TOOLS.NG TOOLS.NGX TOOLSX.NG",
+     "DOS reads * as a name of wildcards and no extension; the imitation, as Windows, as any name"},
+    {"A*B.NG", "AB.NG ACD.NG AXB.NG AXXB.NG", "AB.NG AXB.NG AXXB.NG",
+     "DOS ignores what follows a * up to the dot; the imitation, as Windows, matches it"},
+    {"*B.NG", "AB.NG ACD.NG AXB.NG AXXB.NG BA.NG LONGNAME.NG TOOL.NG TOOLS.NG TOOLSX.NG", "AB.NG AXB.NG AXXB.NG",
+     "the same"},
+    {"LONGNAMEXYZ.NG", "LONGNAME.NG", "",
+     "DOS cuts a name to eight characters and three; the imitation keeps long host names whole"},
+    {"TOOLS.NGXX", "TOOLS.NGX", "", "the same"},
+};
+
+std::string joined(const Names& n) {
+    std::string s;
+    for (const std::string& x : n) s += (s.empty() ? "" : " ") + x;
+    return s;
+}
+
+// The cases' folders: M1, M2, ... for the patterns, C and the database's
+// name for the corpus.
+std::string pattern_case(std::size_t i) {
+    std::string name = "M";
+    return name += std::to_string(i + 1);
+}
+
+std::string corpus_case(const std::string& file) {
+    std::string name = "C";
+    return name += file.substr(0, std::min<std::size_t>(file.find('.'), 7));
+}
+
+// A listing written to the floppy until it is full.
+const Case kFull = {"FULL", "E:", "", "", "C:\\CORPUS\\BIG1M.NG", {"E:\\BIG1M.TXT"}, false, "del E:\\*.*\r\n"};
+// A conversion with no standard output or error: the next handles DOS
+// gives out are 1 and 2, and they must not be the database and the listing.
+const Case kClosed = {"CLOSED", "", "\\BEH", "", "MIXED\\ONE.NG", {"C:\\BEH\\ONE.TXT"}, true};
+
+std::vector<Case> all_cases() {
+    std::vector<Case> cases;
+    for (const Scenario& r : scenarios()) cases.push_back(r.c);
+    cases.push_back(kFull);
+    cases.push_back(kClosed);
+    for (const auto& [name, bytes] : corpus())
+        cases.push_back({corpus_case(name), "", "\\CORPUS", "", name, {"C:\\CORPUS\\" + base_name(name) + ".TXT"}});
+    for (std::size_t i = 0; i < std::size(kPatterns); ++i)
+        cases.push_back({pattern_case(i), "", "\\PATS", "", std::string("C:\\PAT\\") + kPatterns[i].mask, {}});
+    return cases;
+}
+
+class Dos : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (std::getenv("NGLIST_DOS_COM") && std::getenv("NGLIST_DOS_STDERR"))
+            dosbox = std::make_unique<Dosbox>(all_cases());
+    }
+    static void TearDownTestSuite() { dosbox.reset(); }
+    void SetUp() override {
+        if (!dosbox) GTEST_SKIP() << "NGLIST_DOS_COM and NGLIST_DOS_STDERR name NGLIST.COM and STDERR.COM";
+    }
+
+    static std::unique_ptr<Dosbox> dosbox;
+};
+
+std::unique_ptr<Dosbox> Dos::dosbox;
+
+// What the console shows for a file line: the Linux build's text for the
+// same bytes if it was converted, the file line alone if it was passed
+// over.
+std::string expected_console(const Names& shown, const Names& converted, std::map<std::string, Reference>& refs,
+                             const TempDir& tmp, const Dosbox& box) {
+    std::string want;
+    for (const std::string& f : shown) {
+        if (std::find(converted.begin(), converted.end(), f) == converted.end()) {
+            want += "\r\nFile          : " + f + "\r\n";
+            continue;
+        }
+        if (!refs.count(f)) refs.emplace(f, reference(tmp, box.bytes(f), f));
+        want += refs.at(f).console;
+    }
+    return want;
+}
+
+TEST_F(Dos, PathsDrivesAndBehavioursAsOnTheOtherHosts) {
+    TempDir tmp;
+    std::map<std::string, Reference> refs;
+    for (const Scenario& r : scenarios()) {
+        SCOPED_TRACE(r.c.name + ": " + r.c.args);
+        Outcome o = dosbox->outcome(r.c.name);
+        EXPECT_EQ(o.status, r.status);
+        Names shown = file_lines(o.console);
+        Names want = r.converted;
+        want.insert(want.end(), r.passed.begin(), r.passed.end());
+        EXPECT_EQ(sorted(shown), sorted(want));
+        EXPECT_EQ(o.console, expected_console(shown, r.converted, refs, tmp, *dosbox));
+        EXPECT_EQ(messages(o.err), r.messages);
+        // Every drive's current directory is what it was.
+        EXPECT_EQ(o.c_cwd, "C:" + (r.c.c_cwd.empty() ? std::string("\\WORK") : r.c.c_cwd) + "\r\n");
+        EXPECT_EQ(o.d_cwd, "D:" + (r.c.d_cwd.empty() ? std::string("\\DATA") : r.c.d_cwd) + "\r\n");
+        // Each listing is the one of the last match of its name converted.
+        for (const std::string& l : r.c.listings) {
+            std::string from;
+            for (const std::string& f : shown)
+                if (base_name(f) == base_name(l) && std::count(r.converted.begin(), r.converted.end(), f)) from = f;
+            ASSERT_FALSE(from.empty()) << l;
+            EXPECT_EQ(dosbox->listing(r.c.name, l), refs.at(from).listing) << l;
+        }
+    }
+}
+
+TEST_F(Dos, AFullDiskIsReportedAndKeepsWhatWasWritten) {
+    TempDir tmp;
+    Reference want = reference(tmp, corpus().at("BIG1M.NG"), "C:\\CORPUS\\BIG1M.NG");
+    Outcome o = dosbox->outcome(kFull.name);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.console, want.console);
+    EXPECT_EQ(messages(o.err), Names{"nglist: cannot write E:\\BIG1M.TXT: Disk full"});
+    // As much as the floppy holds, and nothing but the listing's beginning.
+    std::string kept = dosbox->listing(kFull.name, "E:\\BIG1M.TXT");
+    EXPECT_GT(kept.size(), 300000u);
+    EXPECT_TRUE(want.listing.compare(0, kept.size(), kept) == 0);
+}
+
+TEST_F(Dos, ClosedStandardStreamsTakeNoConsoleTextIntoAListing) {
+    TempDir tmp;
+    Reference want = reference(tmp, dosbox->bytes("C:\\BEH\\MIXED\\ONE.NG"), "C:\\BEH\\MIXED\\ONE.NG");
+    Outcome o = dosbox->outcome(kClosed.name);
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.console, "");
+    EXPECT_EQ(dosbox->listing(kClosed.name, "C:\\BEH\\ONE.TXT"), want.listing);
+}
+
+TEST_F(Dos, ConvertsEveryDatabaseByteForByteAsTheLinuxBuild) {
+    TempDir tmp;
+    for (const auto& [name, bytes] : corpus()) {
+        SCOPED_TRACE(name);
+        Reference want = reference(tmp, bytes, "C:\\CORPUS\\" + name);
+        Outcome o = dosbox->outcome(corpus_case(name));
+        EXPECT_EQ(o.status, want.status);
+        EXPECT_TRUE(o.console == want.console) << o.console.substr(0, 400) << "\n----\n" << want.console.substr(0, 400);
+        EXPECT_TRUE(o.err == want.err) << o.err.size() << " bytes against " << want.err.size();
+        EXPECT_TRUE(dosbox->listing(corpus_case(name), "C:\\CORPUS\\" + base_name(name) + ".TXT") == want.listing);
+    }
+}
+
+TEST_F(Dos, NothingThatIsReadIsChanged) {
+    for (const auto& [path, bytes] : tree()) EXPECT_TRUE(dosbox->tmp().read(path) == bytes) << path;
+}
+
+TEST_F(Dos, PatternsMatchAsOnDosWhereTheImitationFollowsIt) {
+    TempDir tmp;
+    std::string pat = dosbox->tmp() / "c/PAT/";
+    for (std::size_t i = 0; i < std::size(kPatterns); ++i) {
+        const Pattern& p = kPatterns[i];
+        SCOPED_TRACE(p.mask);
+        Names dos;
+        for (const std::string& f : file_lines(dosbox->outcome(pattern_case(i)).console))
+            dos.push_back(f.substr(f.rfind('\\') + 1));
+        Names imitation;
+        Result r = linux_run(tmp.path(), {pat + p.mask});
+        for (const std::string& f : file_lines(crlf(r.out))) imitation.push_back(f.substr(f.rfind('\\') + 1));
+        EXPECT_EQ(joined(sorted(dos)), p.dos);
+        EXPECT_EQ(joined(sorted(imitation)), p.imitation ? p.imitation : p.dos) << p.why;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,99 @@
+// Where a listing may be made: never under a name the system takes for a
+// device, never through a link.
+#include "platform/stream.h"
+#include "tests/win32/wfiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+class Listing : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!wtest::has_drive('D')) GTEST_SKIP() << "no drive D: mapped";
+    }
+    std::unique_ptr<dos::OutFile> out = std::make_unique<dos::OutFile>();
+};
+
+struct NameCase {
+    const char* name;
+    bool device;
+};
+
+const NameCase kNames[] = {
+    {"CON.TXT", true},      {"con", true},          {"NUL", true},          {"Prn.txt", true},
+    {"AUX.TXT.TXT", true},  {"COM1.TXT", true},     {"lpt9.txt", true},     {"CON .TXT", true},
+    {"NUL..TXT", true},     {"CONSOLE.TXT", false}, {"COM0.TXT", false},    {"COM10.TXT", false},
+    {"LPT.TXT", false},     {"XNUL.TXT", false},    {"NULL.TXT", false},    {"CO.TXT", false},
+};
+
+TEST_F(Listing, ADeviceNameIsRefusedAndMakesNoFile) {
+    ASSERT_TRUE(wtest::fresh_dir(L"D:\\DEVICES"));
+    for (const NameCase& c : kNames) {
+        std::string path = std::string("D:\\DEVICES\\") + c.name;
+        std::wstring made = L"\\\\?\\D:\\DEVICES\\" + std::wstring(c.name, c.name + std::strlen(c.name));
+        if (c.device) {
+            EXPECT_EQ(out->create(path.c_str(), {}), dos::OutFile::FAILED) << c.name;
+            EXPECT_STREQ(dos::error_text(out->error()), "name reserved for a device on Windows") << c.name;
+            EXPECT_FALSE(wtest::exists(made)) << c.name;
+        } else {
+            ASSERT_EQ(out->create(path.c_str(), {}), dos::OutFile::CREATED) << c.name;
+            EXPECT_TRUE(out->close());
+            EXPECT_TRUE(wtest::exists(made)) << c.name;
+        }
+    }
+}
+
+TEST_F(Listing, ASuperscriptDigitMakesAPortName) {
+    if (GetACP() != 1252) GTEST_SKIP() << "the code page has no superscript one";
+    ASSERT_TRUE(wtest::fresh_dir(L"D:\\DEVICES"));
+    EXPECT_EQ(out->create("D:\\DEVICES\\COM\xB9.TXT", {}), dos::OutFile::FAILED);
+    EXPECT_STREQ(dos::error_text(out->error()), "name reserved for a device on Windows");
+}
+
+TEST_F(Listing, AFileOfTheSameNameInAnotherCaseIsReplaced) {
+    ASSERT_TRUE(wtest::fresh_dir(L"D:\\CASE"));
+    ASSERT_TRUE(wtest::put(L"D:\\CASE\\tools.txt", "old text"));
+    ASSERT_EQ(out->create("D:\\CASE\\TOOLS.TXT", {}), dos::OutFile::CREATED);
+    out->puts("new\n");
+    ASSERT_TRUE(out->close());
+    EXPECT_EQ(wtest::get(L"D:\\CASE\\tools.txt"), "new\r\n");
+}
+
+// D:\LINKS is made by the test runner from the host's side (Wine shows a
+// host's symbolic links but cannot make them): TARGET, a file holding
+// "keep"; DIR, an empty directory; FILE.TXT, a link to TARGET; DANGLING.TXT,
+// a link to NOWHERE, which does not exist; DIR.TXT and THROUGH, links to DIR.
+class ListingLinks : public Listing {
+protected:
+    void SetUp() override {
+        Listing::SetUp();
+        if (!IsSkipped() && !wtest::exists(L"D:\\LINKS\\TARGET")) GTEST_SKIP() << "no links made in D:\\LINKS";
+    }
+};
+
+TEST_F(ListingLinks, AreNotWrittenThroughAndTheirTargetsStayAsTheyWere) {
+    for (const char* name : {"FILE.TXT", "file.txt", "DANGLING.TXT", "DIR.TXT"}) {
+        EXPECT_EQ(out->create((std::string("D:\\LINKS\\") + name).c_str(), {}), dos::OutFile::FAILED) << name;
+        EXPECT_EQ(out->error(), ELOOP) << name;
+    }
+    EXPECT_EQ(wtest::get(L"D:\\LINKS\\TARGET"), "keep\n");
+    EXPECT_FALSE(wtest::exists(L"D:\\LINKS\\NOWHERE"));
+    EXPECT_FALSE(wtest::exists(L"D:\\LINKS\\DIR\\FILE.TXT"));
+}
+
+TEST_F(ListingLinks, AFileInADirectoryReachedThroughALinkIsWritten) {
+    for (const char* text : {"new\n", "again\n"}) {   // made, then replaced
+        ASSERT_EQ(out->create("D:\\LINKS\\THROUGH\\NEW.TXT", {}), dos::OutFile::CREATED);
+        out->puts(text);
+        ASSERT_TRUE(out->close());
+    }
+    EXPECT_EQ(wtest::get(L"D:\\LINKS\\DIR\\NEW.TXT"), "again\r\n");
+    DeleteFileW(L"D:\\LINKS\\DIR\\NEW.TXT");
+}
+
+}  // namespace
