@@ -22,9 +22,12 @@ struct Countdown {
     // low's change: the layout is worked out afresh.
     std::int64_t floor;
     // The text: `head`'s first head_len bytes (a '-' and the digits before
-    // low's), then low's digits from the zeros'th, then " \r".
+    // low's), then low's digits from the zeros'th, then " \r" at tail;
+    // length bytes in all.
     unsigned head_len;
     unsigned zeros;
+    unsigned tail;
+    unsigned length;
     char head[16];
 };
 
@@ -69,15 +72,17 @@ __attribute__((noinline)) Countdown countdown_of(std::int64_t v) {
     std::int64_t floor = high ? static_cast<std::int64_t>(high * 100000000) : 1;
     for (unsigned k = c.zeros; k < 7 && !high; ++k) floor *= 10;
     c.floor = v < 0 ? INT64_MAX : high == 0 && c.zeros == 7 ? 0 : floor;
+    c.tail = c.head_len + 8 - c.zeros;
+    c.length = c.tail + 2;
     return c;
 }
 
-// The digits of 0 to 255, most lines' lengths, as countdown_digits()
-// gives them.
+// The digits of 0 to 99, most lines' lengths, as countdown_digits() gives
+// them.
 struct ShortDigits {
-    std::uint32_t of[256];
+    std::uint16_t of[100];
     constexpr ShortDigits() : of() {
-        for (unsigned n = 0; n < 256; ++n) of[n] = (n / 100) << 16 | (n / 10 % 10) << 8 | n % 10;
+        for (unsigned n = 0; n < 100; ++n) of[n] = static_cast<std::uint16_t>(n / 10 << 8 | n % 10);
     }
 };
 constexpr ShortDigits SHORT_DIGITS;
@@ -93,7 +98,7 @@ inline void countdown_to(Countdown& c, std::int64_t v) {
         c = countdown_of(v);
         return;
     }
-    std::uint64_t d = c.low - (less < 256 ? SHORT_DIGITS.of[less] : countdown_digits(less));
+    std::uint64_t d = c.low - (less < 100 ? SHORT_DIGITS.of[less] : countdown_digits(less));
     c.low = d - ((d >> 7) & DIGIT_ONES) * 0xF6;
     c.value = v;
 }
@@ -108,8 +113,8 @@ inline unsigned countdown_text(const Countdown& c, char* t) {
     text = __builtin_bswap64(text) >> 8 * c.zeros;
 #endif
     std::memcpy(t + c.head_len, &text, 8);
-    std::memcpy(t + c.head_len + 8 - c.zeros, " \r", 2);
-    return c.head_len + 10 - c.zeros;
+    std::memcpy(t + c.tail, " \r", 2);
+    return c.length;
 }
 
 }  // namespace

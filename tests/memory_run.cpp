@@ -19,10 +19,21 @@ void grow(std::vector<char>* v, std::size_t n) {
 }  // namespace
 
 void MemoryRun::convert(std::string_view db, std::int64_t lost, std::size_t most) {
+    // Most databases give little more than their size: room for that, and
+    // for all they could give when that was too little.
+    grow(&err_, 8 * db.size() + 65536);
+    grow(&listing_, 8 * db.size() + 65536);
+    run(db, lost, most);
+    if (!written_ && listing_.size() < room(db.size())) {
+        grow(&err_, room(db.size()));
+        grow(&listing_, room(db.size()));
+        run(db, lost, most);
+    }
+}
+
+void MemoryRun::run(std::string_view db, std::int64_t lost, std::size_t most) {
     grow(&in_, db.size());
     grow(&out_, 4096);
-    grow(&err_, room(db.size()));
-    grow(&listing_, room(db.size()));
     if (!db.empty()) std::memcpy(in_.data(), db.data(), db.size());
     dos::Memory in{in_.data(), db.size(), 0, most ? most : 1};
     dos::Memory out{out_.data(), out_.size()}, err{err_.data(), err_.size()},

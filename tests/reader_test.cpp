@@ -160,6 +160,18 @@ TEST_P(Body, DecodesEveryCodeWhereverItFalls) {
     EXPECT_EQ(r.left, want.left);
 }
 
+// Every byte value at every place of a block and the bytes after it.
+TEST_P(Body, DecodesEveryByteAtEveryPlace) {
+    std::string body;
+    for (int b = 0; b < 256; ++b)
+        for (std::size_t at = 0; at < 68; ++at)
+            body += std::string(at, '\x5B') + static_cast<char>(b) + std::string(67 - at, '\x58') + '\x1A';
+    const PlainBody want = plain_body(body, static_cast<std::int64_t>(body.size()));
+    Result r = convert("--" + body);
+    EXPECT_TRUE(r.listing == want.listing) << "the listing differs from the plain reading";
+    EXPECT_TRUE(r.err == want.progress) << "the progress differs from the plain reading";
+}
+
 // Reads that end anywhere, a space run's code last among them or not, give
 // what one read of the whole file gives.
 TEST_P(Body, DecodesTheSameWhereverAReadEnds) {
