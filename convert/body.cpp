@@ -6,26 +6,26 @@
 #include <cstdint>
 #include <cstring>
 
-extern const ScanBlocks scan_word_blocks = scan_blocks<lanes::Word>;
+extern const BlockScan WORD_SCAN = {scan_blocks<lanes::Word>, lanes::Word::BLOCK};
 
 namespace {
 
-ScanBlocks blocks_of(Scanner s) {
+const BlockScan* scan_of(Scanner s) {
     switch (s) {
-    case Scanner::WORD: return scan_word_blocks;
-    case Scanner::SSE2: return scan_sse2_blocks;
+    case Scanner::WORD: return &WORD_SCAN;
+    case Scanner::SSE2: return SSE2_SCAN.scan ? &SSE2_SCAN : nullptr;
     case Scanner::AVX2:
 #if defined(__x86_64__)
-        if (scan_avx2_blocks && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+        if (AVX2_SCAN.scan && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
             __builtin_cpu_supports("bmi2"))
-            return scan_avx2_blocks;
+            return &AVX2_SCAN;
 #endif
         return nullptr;
     }
     return nullptr;
 }
 
-ScanBlocks scanning = nullptr;   // chosen at the first body
+const BlockScan* scanning = nullptr;   // chosen at the first body
 
 // Progress text is stored straight into standard error's buffer, this
 // much at a time.
@@ -36,10 +36,10 @@ static_assert(2 * LISTING_ROOM <= OUTPUT_SIZE && 2 * PROGRESS_ROOM <= PROGRESS_C
 
 }  // namespace
 
-bool scanner_available(Scanner s) { return blocks_of(s) != nullptr; }
+bool scanner_available(Scanner s) { return scan_of(s) != nullptr; }
 
 bool use_scanner(Scanner s) {
-    ScanBlocks b = blocks_of(s);
+    const BlockScan* b = scan_of(s);
     if (b) scanning = b;
     return b != nullptr;
 }
@@ -48,9 +48,10 @@ bool use_scanner(Scanner s) {
 // ends, and written out whenever Output is nearly full: so a line of any
 // length goes out whole, in pieces, in the same memory.
 void NGBody() {
-    if (!scanning) scanning = blocks_of(Scanner::AVX2) ? blocks_of(Scanner::AVX2)
-                              : blocks_of(Scanner::SSE2) ? blocks_of(Scanner::SSE2)
-                                                         : scan_word_blocks;
+    if (!scanning) scanning = scan_of(Scanner::AVX2) ? scan_of(Scanner::AVX2)
+                              : scan_of(Scanner::SSE2) ? scan_of(Scanner::SSE2)
+                                                       : &WORD_SCAN;
+    const std::ptrdiff_t block = scanning->block;
     Scan c{};
     c.p = c.line = Output;
     c.p_end = Output + sizeof Output;
@@ -90,9 +91,11 @@ void NGBody() {
         bool run_at_end = false;
         while (c.q < c.stop) {
             make_room();
-            scanning(c);
-            make_room();
-            if (!scan_bytes(c)) {
+            // Blocks while a block and the block after it are at hand,
+            // then the bytes that are left one at a time.
+            if (c.stop - c.q >= block && c.have - c.q > 2 * block) {
+                scanning->scan(c);
+            } else if (!scan_bytes(c)) {
                 run_at_end = true;
                 break;
             }

@@ -38,19 +38,22 @@ struct Scan {
 constexpr std::size_t listing_room(std::size_t bytes) { return (bytes + 1) / 2 * 255 + 128; }
 constexpr std::size_t progress_room(std::size_t bytes) { return bytes * 24 + 64; }
 
-// The most bytes one step of scan_bytes decodes.
-constexpr std::size_t BYTES_STEP = 8;
-// The room made before each step of either scan.
-constexpr std::size_t STEP_MOST = lanes::WIDEST > BYTES_STEP ? lanes::WIDEST : BYTES_STEP;
-constexpr std::size_t LISTING_ROOM = listing_room(STEP_MOST);
-constexpr std::size_t PROGRESS_ROOM = progress_room(STEP_MOST);
+// The most bytes one step of either scan decodes: a block of the widest
+// scan built, or as many one at a time; and the rooms made for a step.
+constexpr std::size_t STEP = lanes::WIDEST;
+constexpr std::size_t LISTING_ROOM = listing_room(STEP);
+constexpr std::size_t PROGRESS_ROOM = progress_room(STEP);
 
-// The scans over whole blocks that this build holds: the word scan always,
-// the others null where the host or the compiler lacks them.
-using ScanBlocks = void (*)(Scan&);
-extern const ScanBlocks scan_word_blocks;
-extern const ScanBlocks scan_sse2_blocks;
-extern const ScanBlocks scan_avx2_blocks;
+// A scan over whole blocks: `scan` decodes while blocks of `block` bytes
+// and the rooms for them fit.  This build holds the word scan always, the
+// others where the host and the compiler have them (else `scan` is null).
+struct BlockScan {
+    void (*scan)(Scan&);
+    unsigned block;
+};
+extern const BlockScan WORD_SCAN;
+extern const BlockScan SSE2_SCAN;
+extern const BlockScan AVX2_SCAN;
 
 namespace {
 
@@ -68,13 +71,13 @@ inline void scan_line_end(Scan& c, char* p, const unsigned char* q) {
     c.e += countdown_text(c.count, c.e);
 }
 
-// Decodes up to BYTES_STEP bytes one at a time.  False when a space run's
-// count lies past the buffered bytes, with q after its code.
+// Decodes up to STEP bytes one at a time.  False when a space run's count
+// lies past the buffered bytes, with q after its code.
 inline bool scan_bytes(Scan& c) {
     const unsigned char* q = c.q;
     char* p = c.p;
-    constexpr std::ptrdiff_t STEP = BYTES_STEP;
-    const unsigned char* const lim = q + (c.stop - q < STEP ? c.stop - q : STEP);
+    constexpr std::ptrdiff_t MOST = STEP;
+    const unsigned char* const lim = q + (c.stop - q < MOST ? c.stop - q : MOST);
     bool whole = true;
     while (q < lim) {
         unsigned v = Table[*q++];
@@ -113,7 +116,7 @@ constexpr char TWO_BYTES[2][2] = {{' ', ' '}, {'\r', '\n'}};
 template <class L>
 void scan_blocks(Scan& scan) {
     constexpr unsigned B = L::BLOCK;
-    static_assert(B <= 64 && B <= STEP_MOST, "a block fits the rooms made for it");
+    static_assert(B <= STEP, "a block fits the rooms made for it");
     Scan c = scan;   // a copy that no store to the listing can touch
     const unsigned char* q = c.q;
     char* p = c.p;

@@ -5,7 +5,7 @@
 #include "scan.h"
 
 #if defined(__x86_64__) && defined(__AVX2__)
-extern const ScanBlocks scan_avx2_blocks = scan_blocks<lanes::Avx2>;
+extern const BlockScan AVX2_SCAN = {scan_blocks<lanes::Avx2>, lanes::Avx2::BLOCK};
 #else
-extern const ScanBlocks scan_avx2_blocks = nullptr;
+extern const BlockScan AVX2_SCAN = {nullptr, 0};
 #endif

@@ -2,7 +2,7 @@
 #include "scan.h"
 
 #if defined(__x86_64__) && defined(__SSE2__)
-extern const ScanBlocks scan_sse2_blocks = scan_blocks<lanes::Sse2>;
+extern const BlockScan SSE2_SCAN = {scan_blocks<lanes::Sse2>, lanes::Sse2::BLOCK};
 #else
-extern const ScanBlocks scan_sse2_blocks = nullptr;
+extern const BlockScan SSE2_SCAN = {nullptr, 0};
 #endif
