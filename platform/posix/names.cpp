@@ -49,10 +49,25 @@ std::unordered_multiset<std::string> own;
 Entries once;
 
 // Takes `name` into `entries`, unless the DOS view cannot show it.
-void add(Entries* entries, std::string name) {
+void add(Entries* entries, std::string name, Kind kind) {
     if (name == "." || name == ".." || name.find('\\') != std::string::npos) return;
     std::string up = upper(name);
-    entries->insert({std::move(up), std::move(name)});
+    entries->insert({std::move(up), std::move(name), kind});
+}
+
+Kind kind_of(const dirent& e) {
+#ifdef DT_UNKNOWN
+    switch (e.d_type) {
+    case DT_REG: return Kind::REGULAR;
+    case DT_DIR: return Kind::DIRECTORY;
+    case DT_UNKNOWN:
+    case DT_LNK: return Kind::UNKNOWN;
+    default: return Kind::OTHER;
+    }
+#else
+    (void)e;
+    return Kind::UNKNOWN;
+#endif
 }
 
 void forget(int w) {
@@ -85,7 +100,7 @@ void apply(const Change& c) {
         return;
     }
     own.erase(mine);
-    add(&listing->second, c.name);
+    add(&listing->second, c.name, Kind::REGULAR);   // the program creates only files
 }
 
 // The names in `dir`, the identity of the directory they were read from,
@@ -106,7 +121,7 @@ bool read_dir(const std::string& dir, Entries* out, Identity* id, int* w) {
         errno = 0;
         dirent* e = readdir(d);
         if (!e) break;
-        add(out, e->d_name);
+        add(out, e->d_name, kind_of(*e));
     }
     bool whole = errno == 0;
     closedir(d);
@@ -146,7 +161,7 @@ Entries::const_iterator pick(const Entries& entries, Entries::const_iterator fir
     return found;
 }
 
-bool find_name(const std::string& dir, const std::string& name, std::string* found) {
+bool find_name(const std::string& dir, const std::string& name, std::string* found, Kind* kind) {
     const Entries* entries = list_dir(dir);
     if (!entries) return false;
     Entry key{upper(name), ""};
@@ -156,10 +171,13 @@ bool find_name(const std::string& dir, const std::string& name, std::string* fou
     for (auto e = it; e != entries->end() && e->upper == key.upper; ++e)
         if (e->name == name) {
             *found = e->name;
+            if (kind) *kind = e->kind;
             return true;
         }
     Entries::const_iterator next;
-    *found = pick(*entries, it, &next)->name;
+    auto e = pick(*entries, it, &next);
+    *found = e->name;
+    if (kind) *kind = e->kind;
     return true;
 }
 
