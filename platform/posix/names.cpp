@@ -60,6 +60,9 @@ struct Route {
     std::vector<int> through;   // the watches along the path, the directory's own last
 };
 std::unordered_map<std::string, Route> routes;
+// Paths that could not be traced: looked at through their path each time,
+// without trying again (a watch on a step would not be had).
+std::unordered_set<std::string> untraced;
 
 // Forgets every route through the directory of watch `w`; `self`: also
 // those that end there.
@@ -208,7 +211,8 @@ const Entries* list_dir(const std::string& dir) {
     }
 
     Route route;
-    bool traced = trace(dir, &route);
+    bool traced = !untraced.count(dir) && trace(dir, &route);
+    if (!traced) untraced.insert(dir);
     struct stat st;
     if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
     if (traced && identity(st) == route.id) routes[dir] = route;
