@@ -86,14 +86,20 @@ bool waiting(void (*apply)(const Change&)) {
     return fds[0].revents != 0;
 }
 
+// Opens the reports and the mount table at the first need of either.
+void start() {
+    if (reports != -1) return;
+    reports = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (reports < 0)
+        reports = -2;
+    else
+        mounts = ::open("/proc/self/mounts", O_RDONLY | O_CLOEXEC);
+}
+
 }  // namespace
 
 int watch(int dir) {
-    if (reports == -1) {
-        reports = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-        if (reports < 0) reports = -2;
-        else mounts = ::open("/proc/self/mounts", O_RDONLY | O_CLOEXEC);
-    }
+    start();
     if (reports < 0 || !local(dir)) return -1;
     // Set through the descriptor, the watch is on the very directory that
     // is open, whatever its path leads to by now.  Without /proc, or with
@@ -133,7 +139,10 @@ void read_changes(void (*apply)(const Change&)) {
     }
 }
 
-bool mounts_reported() { return mounts >= 0; }
+bool mounts_reported() {
+    start();
+    return mounts >= 0;
+}
 
 }  // namespace dos::posix
 
