@@ -160,6 +160,58 @@ TEST_F(NameCache, SeesANewDirectoryPutInPlaceOfTheOld) {
     EXPECT_EQ(names("OLD\\*.NG"), (Names{"B.NG"}));
 }
 
+// A directory's path is known to lead to it until a change of names along
+// the way says otherwise: each way of making the same path lead to another
+// directory between two searches is seen.
+TEST_F(NameCache, SeesAnotherDirectoryPutInPlaceAlongThePath) {
+    const struct {
+        const char* what;
+        void (*change)(const TempDir& tmp, const std::string& top);
+    } cases[] = {
+        {"a step above renamed, another made in its place",
+         [](const TempDir& tmp, const std::string& top) {
+             std::filesystem::rename(tmp / top, tmp / (top + "OLD"));
+             tmp.mkdir(top + "/DEEP");
+         }},
+        {"a step above removed and made again",
+         [](const TempDir& tmp, const std::string& top) {
+             std::filesystem::remove_all(tmp / top);
+             tmp.mkdir(top + "/DEEP");
+         }},
+        {"a step above replaced by a link to another tree",
+         [](const TempDir& tmp, const std::string& top) {
+             std::filesystem::rename(tmp / top, tmp / (top + "OLD"));
+             tmp.mkdir(top + "ELSE/DEEP");
+             ASSERT_EQ(symlink((top + "ELSE").c_str(), (tmp / top).c_str()), 0);
+         }},
+        {"a step above renamed over by another",
+         [](const TempDir& tmp, const std::string& top) {
+             tmp.mkdir(top + "NEW/DEEP");
+             std::filesystem::remove(tmp / (top + "/DEEP/A.NG"));
+             std::filesystem::remove(tmp / (top + "/DEEP"));
+             std::filesystem::rename(tmp / (top + "NEW"), tmp / top);
+         }},
+        {"the parent of the step above renamed, another made in its place",
+         [](const TempDir& tmp, const std::string& top) {
+             std::filesystem::rename(tmp / top, tmp / (top + "OLD"));
+             tmp.mkdir(top + "/DEEP");
+             std::filesystem::rename(tmp / (top + "OLD/DEEP"), tmp / (top + "/DEEP/DEEP"));
+         }},
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        std::string top = numbered("T", number++, "");
+        tmp.mkdir(top + "/DEEP");
+        tmp.write(top + "/DEEP/A.NG", "");
+        std::string pattern = top + "\\DEEP\\*.NG";
+        ASSERT_EQ(names(pattern.c_str()), (Names{"A.NG"})) << c.what;
+        ASSERT_EQ(names(pattern.c_str()), (Names{"A.NG"})) << c.what;
+        c.change(tmp, top);
+        tmp.write(top + "/DEEP/B.NG", "");
+        EXPECT_EQ(names(pattern.c_str()), (Names{"B.NG"})) << c.what;
+    }
+}
+
 // The cache against what the directory holds, whatever the order in which
 // the program's own creations, its notes of them, and other programs'
 // changes come.

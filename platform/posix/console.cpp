@@ -8,6 +8,17 @@
 
 namespace dos::host {
 
+namespace {
+
+// The null device keeps nothing, so there is no order of texts in it to
+// keep: both streams sent there stay buffered, as they do elsewhere.
+bool is_null_device(const struct stat& st) {
+    struct stat null;
+    return S_ISCHR(st.st_mode) && stat("/dev/null", &null) == 0 && S_ISCHR(null.st_mode) && null.st_rdev == st.st_rdev;
+}
+
+}  // namespace
+
 void console_start() {
     // A descriptor of 0, 1 or 2 left closed by whoever started the program
     // would go to the next file opened, and console text into a listing.
@@ -34,7 +45,7 @@ bool is_terminal(handle h) { return isatty(static_cast<int>(h)) == 1; }
 bool same_destination(handle a, handle b) {
     struct stat sa, sb;
     return fstat(static_cast<int>(a), &sa) == 0 && fstat(static_cast<int>(b), &sb) == 0 && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino;
+           sa.st_ino == sb.st_ino && !is_null_device(sa);
 }
 bool console_crlf() { return false; }
 

@@ -135,6 +135,7 @@ bool resolve(const char* path, bool may_be_new, Resolved* r) {
         r->steps = d.cwd;
     else
         r->steps.clear();
+    r->kind = Kind::UNKNOWN;
 
     // Names that differ only in case map to one entry; along the drive's
     // current directory that entry is the current directory's own, so that
@@ -152,6 +153,7 @@ bool resolve(const char* path, bool may_be_new, Resolved* r) {
         p = e;
         if (step.empty() || step == ".") continue;
         if (step == "..") {
+            r->kind = Kind::UNKNOWN;
             if (!r->steps.empty()) r->steps.pop_back();
             shared = std::min(shared, r->steps.size());
             dir = host_path(*r);
@@ -159,10 +161,11 @@ bool resolve(const char* path, bool may_be_new, Resolved* r) {
         }
         std::size_t depth = r->steps.size();
         std::string found;
+        r->kind = Kind::UNKNOWN;
         if (shared == depth && depth < cwd.size() && same_name(cwd[depth], step)) {
             found = cwd[depth];
             ++shared;
-        } else if (!posix::find_name(dir, step, &found)) {
+        } else if (!posix::find_name(dir, step, &found, &r->kind)) {
             while (is_separator(*p)) ++p;
             if (*p || !may_be_new) return false;
             found = upper(step);

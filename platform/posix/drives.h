@@ -2,6 +2,8 @@
 // resolution of DOS paths to host paths through it.
 #pragma once
 
+#include "names.h"
+
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@ struct Resolved {
     int drive = 0;                    // 0 is A:
     std::vector<std::string> steps;   // host names below the drive's root
     bool exists = true;               // false: the last step is to be created
+    Kind kind = Kind::UNKNOWN;        // the last step's, as its directory's listing gives it
 };
 
 // Resolves the DOS path `path`: an optional drive, then steps separated by

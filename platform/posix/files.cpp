@@ -62,12 +62,17 @@ InFile::Open open_input(const char* path, handle* h, FileId* id, std::int64_t* s
         return InFile::FAILED;
     }
     std::string host = posix::host_path(r);
+    // Nothing but a regular file is opened at all: opening a device can do
+    // something of its own.  What the directory's listing knows to be one
+    // needs no look of its own; the check after the open stays.
     struct stat st;
-    if (stat(host.c_str(), &st) != 0) {
-        *err = errno;
-        return InFile::FAILED;
+    if (r.kind != posix::Kind::REGULAR) {
+        if (stat(host.c_str(), &st) != 0) {
+            *err = errno;
+            return InFile::FAILED;
+        }
+        if (!S_ISREG(st.st_mode)) return InFile::NOT_REGULAR;
     }
-    if (!S_ISREG(st.st_mode)) return InFile::NOT_REGULAR;
     int fd = open_quietly(host, O_RDONLY);
     if (fd < 0) {
         *err = errno;
@@ -90,6 +95,20 @@ OutFile::Create create_output(const char* path, const FileId& input, handle* h, 
         return OutFile::FAILED;
     }
     std::string host = posix::host_path(r);
+    // A file that did not exist cannot be the one being read, nor anything
+    // but an empty regular file.
+    if (!r.exists) {
+        int fd = open_quietly(host, O_WRONLY | O_CREAT | O_EXCL);
+        if (fd >= 0) {
+            posix::note_created(posix::host_path(r, r.steps.size() - 1), r.steps.back());
+            *h = fd;
+            return OutFile::CREATED;
+        }
+        if (errno != EEXIST) {
+            *err = errno;
+            return OutFile::FAILED;
+        }
+    }
     // Opened without O_TRUNC: nothing is emptied before it is known not to
     // be the file being read.  Never through a symbolic link, which could
     // lead the listing anywhere (ELOOP).
@@ -115,7 +134,6 @@ OutFile::Create create_output(const char* path, const FileId& input, handle* h, 
         ::close(fd);
         return OutFile::FAILED;
     }
-    if (!r.exists) posix::note_created(posix::host_path(r, r.steps.size() - 1), r.steps.back());
     *h = fd;
     return OutFile::CREATED;
 }

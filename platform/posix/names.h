@@ -9,9 +9,14 @@
 
 namespace dos::posix {
 
+// What an entry is, as reading the directory told: UNKNOWN (the host
+// did not say, or it is a symbolic link) must be asked of the file itself.
+enum class Kind : unsigned char { UNKNOWN, REGULAR, DIRECTORY, OTHER };
+
 struct Entry {
     std::string upper;   // the name as DOS reports it
     std::string name;    // the host's own name
+    Kind kind = Kind::UNKNOWN;
 };
 
 // By upper-case name, then by host name.
@@ -34,7 +39,8 @@ Entries::const_iterator pick(const Entries& entries, Entries::const_iterator fir
 
 // The host name in `dir` that the DOS name `name` maps to: the entry of
 // exactly that name, else the byte-wise smallest that matches ignoring case.
-bool find_name(const std::string& dir, const std::string& name, std::string* found);
+// `*kind`, if given, receives what the entry is.
+bool find_name(const std::string& dir, const std::string& name, std::string* found, Kind* kind = nullptr);
 
 // Tells the cache that the program itself has just created `name` in `dir`,
 // before any other lookup: the directory's listing then takes the name in

@@ -2,6 +2,8 @@
 
 #ifdef __linux__
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/inotify.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -17,6 +19,9 @@ namespace {
 
 // -1 before the first watch; -2 once reports are not to be had.
 int reports = -1;
+// The mount table, which the kernel marks when a file system is mounted or
+// unmounted; -1 if there is none to be had.
+int mounts = -1;
 
 // What changes the names in a directory, or ends it.  A directory that
 // takes the place of this one by rename ends it too (IN_DELETE_SELF).
@@ -58,16 +63,43 @@ bool local(int dir) {
 void give_up(void (*apply)(const Change&)) {
     ::close(reports);
     reports = -2;
+    if (mounts >= 0) ::close(mounts);
+    mounts = -1;
     apply({Change::LOST, -1, nullptr});
+}
+
+// Whether reports are waiting, with a mount change handed to `apply`: one
+// look at the kernel for both.  A mount change is marked for the next look
+// only, so it is handed over here or never.
+bool waiting(void (*apply)(const Change&)) {
+    if (mounts < 0) return true;
+    pollfd fds[2] = {{reports, POLLIN, 0}, {mounts, POLLPRI, 0}};
+    int n;
+    do
+        n = poll(fds, 2, 0);
+    while (n < 0 && errno == EINTR);
+    if (n < 0) {   // cannot tell: the reports are read, the paths doubted
+        apply({Change::MOUNTED, -1, nullptr});
+        return true;
+    }
+    if (fds[1].revents) apply({Change::MOUNTED, -1, nullptr});
+    return fds[0].revents != 0;
+}
+
+// Opens the reports and the mount table at the first need of either.
+void start() {
+    if (reports != -1) return;
+    reports = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (reports < 0)
+        reports = -2;
+    else
+        mounts = ::open("/proc/self/mounts", O_RDONLY | O_CLOEXEC);
 }
 
 }  // namespace
 
 int watch(int dir) {
-    if (reports == -1) {
-        reports = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-        if (reports < 0) reports = -2;
-    }
+    start();
     if (reports < 0 || !local(dir)) return -1;
     // Set through the descriptor, the watch is on the very directory that
     // is open, whatever its path leads to by now.  Without /proc, or with
@@ -79,7 +111,7 @@ int watch(int dir) {
 }
 
 void read_changes(void (*apply)(const Change&)) {
-    if (reports < 0) return;
+    if (reports < 0 || !waiting(apply)) return;
     constexpr std::size_t most = sizeof(inotify_event) + NAME_MAX + 1;
     alignas(inotify_event) static char buf[64 * most];
     for (;;) {
@@ -107,6 +139,11 @@ void read_changes(void (*apply)(const Change&)) {
     }
 }
 
+bool mounts_reported() {
+    start();
+    return mounts >= 0;
+}
+
 }  // namespace dos::posix
 
 #else
@@ -115,6 +152,7 @@ namespace dos::posix {
 
 int watch(int) { return -1; }
 void read_changes(void (*)(const Change&)) {}
+bool mounts_reported() { return false; }
 
 }  // namespace dos::posix
 

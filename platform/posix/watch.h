@@ -17,6 +17,7 @@ struct Change {
         CHANGED,   // any other change to its names, or to the directory itself
         ENDED,     // the watch is gone (the directory was removed); its number is free
         LOST,      // reports were lost: any watched directory may have changed
+        MOUNTED,   // a file system was mounted or unmounted: any path may lead elsewhere
     };
     Kind kind;
     int watch;          // not for LOST
@@ -26,5 +27,10 @@ struct Change {
 // Hands each change reported since the last call to `apply`, in the order
 // they happened.  Every change completed before the call is among them.
 void read_changes(void (*apply)(const Change&));
+
+// Whether changes to the mounts are reported (as MOUNTED): without that, a
+// path can come to lead elsewhere unseen, however its directories are
+// watched.
+bool mounts_reported();
 
 }  // namespace dos::posix
