@@ -5,8 +5,8 @@
 // order, on any host.
 //
 //   Word   eight bytes in a 64-bit integer: any host, either byte order
-//   Sse2   four 16-byte vectors (x86-64's baseline)
-//   Avx2   two 32-byte vectors (x86-64, in a file built for AVX2)
+//   Sse2   64 bytes in four 16-byte vectors (x86-64's baseline)
+//   Avx2   64 bytes in two 32-byte vectors (x86-64, in a file built for AVX2)
 //
 // Everything here has internal linkage: the file built for AVX2 must not
 // lend its instructions to a function that the rest of the program calls.
@@ -88,84 +88,55 @@ struct Word {
 
 #if defined(__x86_64__) && defined(__SSE2__)
 
-typedef unsigned char v16 __attribute__((vector_size(16)));
-
-inline v16 load16(const unsigned char* s) {
-    v16 v;
-    std::memcpy(&v, s, 16);
-    return v;
-}
-
-inline std::uint64_t bits16(v16 flags) {
-    return static_cast<unsigned>(_mm_movemask_epi8((__m128i)flags));
-}
-
-struct Sse2 {
+// A block in vectors of W bytes, 16 (SSE2) or 32 (AVX2): the same code for
+// either width, which the compiler gives the width's instructions.
+template <unsigned W>
+struct Vectors {
     static constexpr unsigned BLOCK = 64;
     static constexpr unsigned BLANKS = 32;
+    typedef unsigned char v __attribute__((vector_size(W)));
+
+    static v load(const unsigned char* s) {
+        v x;
+        std::memcpy(&x, s, W);
+        return x;
+    }
+    // The top bit of each byte, one bit a byte.
+    static std::uint64_t bits(v flags) {
+        if constexpr (W == 16)
+            return static_cast<unsigned>(_mm_movemask_epi8((__m128i)flags));
+        else
+            return static_cast<unsigned>(_mm256_movemask_epi8((__m256i)flags));
+    }
 
     static std::uint64_t classify(const unsigned char* s, std::uint64_t* runs, std::uint64_t* ends) {
         std::uint64_t below32 = 0, run = 0, end = 0;
-        for (unsigned k = 0; k < 4; ++k) {
-            v16 v = load16(s + 16 * k);
-            below32 |= bits16((v16)((v & 0xE0) == 0)) << (16 * k);
-            run |= bits16((v16)(v == 0xE5)) << (16 * k);
-            end |= bits16((v16)(v == 0) | (v16)(v == 0x1A)) << (16 * k);
+        for (unsigned k = 0; k < BLOCK / W; ++k) {
+            v x = load(s + W * k);
+            below32 |= bits((v)((x & 0xE0) == 0)) << (W * k);
+            run |= bits((v)(x == 0xE5)) << (W * k);
+            end |= bits((v)(x == 0) | (v)(x == 0x1A)) << (W * k);
         }
         *runs = run;
         *ends = end;
         return below32 | run;
     }
     static void translate(char* d, const unsigned char* s) {
-        for (unsigned k = 0; k < 4; ++k) {
-            v16 v = load16(s + 16 * k) ^ 0x1A;
-            std::memcpy(d + 16 * k, &v, 16);
+        for (unsigned k = 0; k < BLOCK / W; ++k) {
+            v x = load(s + W * k) ^ 0x1A;
+            std::memcpy(d + W * k, &x, W);
         }
     }
     static void blanks(char* d) {
-        v16 b = v16{} + ' ';
-        std::memcpy(d, &b, 16);
-        std::memcpy(d + 16, &b, 16);
+        v b = v{} + ' ';
+        for (unsigned k = 0; k < BLANKS / W; ++k) std::memcpy(d + W * k, &b, W);
     }
 };
 
+using Sse2 = Vectors<16>;
+#if defined(__AVX2__)
+using Avx2 = Vectors<32>;
 #endif
-
-#if defined(__x86_64__) && defined(__AVX2__)
-
-typedef unsigned char v32 __attribute__((vector_size(32)));
-
-inline v32 load32(const unsigned char* s) {
-    v32 v;
-    std::memcpy(&v, s, 32);
-    return v;
-}
-
-inline std::uint64_t bits32(v32 flags) {
-    return static_cast<unsigned>(_mm256_movemask_epi8((__m256i)flags));
-}
-
-struct Avx2 {
-    static constexpr unsigned BLOCK = 64;
-    static constexpr unsigned BLANKS = 32;
-
-    static std::uint64_t classify(const unsigned char* s, std::uint64_t* runs, std::uint64_t* ends) {
-        v32 a = load32(s), b = load32(s + 32);
-        std::uint64_t below32 = bits32((v32)((a & 0xE0) == 0)) | bits32((v32)((b & 0xE0) == 0)) << 32;
-        *runs = bits32((v32)(a == 0xE5)) | bits32((v32)(b == 0xE5)) << 32;
-        *ends = bits32((v32)(a == 0) | (v32)(a == 0x1A)) | bits32((v32)(b == 0) | (v32)(b == 0x1A)) << 32;
-        return below32 | *runs;
-    }
-    static void translate(char* d, const unsigned char* s) {
-        v32 a = load32(s) ^ 0x1A, b = load32(s + 32) ^ 0x1A;
-        std::memcpy(d, &a, 32);
-        std::memcpy(d + 32, &b, 32);
-    }
-    static void blanks(char* d) {
-        v32 b = v32{} + ' ';
-        std::memcpy(d, &b, 32);
-    }
-};
 
 #endif
 
