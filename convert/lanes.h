@@ -1,8 +1,8 @@
 // The body scan's view of memory, for each width it is built for: a block
 // of BLOCK body bytes classified into bit masks (its non-characters, and
-// among them its space-run codes), and bytes copied with their
-// translation.  Bit i of a mask stands for the block's byte i, in memory
-// order, on any host.
+// among them its space-run codes and its line-end codes), and bytes copied
+// with their translation.  Bit i of a mask stands for the block's byte i,
+// in memory order, on any host.
 //
 //   Word   eight bytes in a 64-bit integer: any host, either byte order
 //   Sse2   64 bytes in four 16-byte vectors (x86-64's baseline)

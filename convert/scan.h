@@ -104,15 +104,15 @@ inline bool scan_bytes(Scan& c) {
     return whole;
 }
 
+// What a line end stores, and two of a run's blanks.
+constexpr char TWO_BYTES[2][2] = {{' ', ' '}, {'\r', '\n'}};
+
 // Decodes whole blocks while a block, the block after it and the rooms
 // allow.  Each block is classified into masks of its non-characters and
 // stored translated; then each non-character in turn, whatever its kind,
 // is given the same stores -- blanks, and a line end or two more blanks
 // over them -- and the kind decides only how many of them count and where
 // the rest of the block is stored again.  A line end's count is shown.
-// What a line end stores, and two of a run's blanks.
-constexpr char TWO_BYTES[2][2] = {{' ', ' '}, {'\r', '\n'}};
-
 template <class L>
 void scan_blocks(Scan& scan) {
     constexpr unsigned B = L::BLOCK;

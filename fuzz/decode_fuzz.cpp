@@ -32,7 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // then.
     std::size_t most = data[0] < 0x80 ? SIZE_MAX : 1u + (data[0] & 0x7Fu) + (data[1] & 1 ? 127u : 0u);
     std::int64_t lost = data[1] & 0x80 ? ((data[1] >> 1) & 0x1F) - 16 : 0;
-    std::string db = "--" + std::string(reinterpret_cast<const char*>(data + 2), size - 2);
+    static std::string db;   // kept, with its room, from run to run
+    db.assign("--");
+    db.append(reinterpret_cast<const char*>(data + 2), size - 2);
     static PlainBody want;
     plain_body(std::string_view(db).substr(2), static_cast<std::int64_t>(db.size()) + lost - 2, &want);
 
