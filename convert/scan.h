@@ -133,14 +133,15 @@ void scan_blocks(Scan& scan) {
             p += i - at;
             // The kind comes from the masks, not from the byte: the next
             // non-character's place waits on it.
-            bool run = runs >> i & 1, end = ends >> i & 1;
-            unsigned n = (q[i + 1] ^ 0x1Au) & (0u - run);
+            const std::uint64_t run = runs >> i & 1, end = ends >> i & 1;
+            const std::uint64_t n = (q[i + 1] ^ 0x1Au) & (0 - run);
             L::blanks(p);
             std::memcpy(p, TWO_BYTES[end], 2);
-            for (unsigned k = L::BLANKS; k < n; k += L::BLANKS) L::blanks(p + k);
-            p += n | static_cast<unsigned>(end) << 1;   // n is 0 but for a run
+            if (n > L::BLANKS)
+                for (unsigned k = L::BLANKS; k < n; k += L::BLANKS) L::blanks(p + k);
+            p += n | end << 1;   // n is 0 but for a run
             at = i + 1 + run;
-            mask &= ~(static_cast<std::uint64_t>(1 + 2 * run) << i);   // a run's count is no code
+            mask &= ~((1 + 2 * run) << i);   // a run's count is no code
             if (end) {
                 c.line = p;
                 countdown_to(c.count, left - static_cast<std::int64_t>(at));
