@@ -120,9 +120,14 @@ void scan_blocks(Scan& scan) {
     Scan c = scan;   // a copy that no store to the listing can touch
     const unsigned char* q = c.q;
     char* p = c.p;
-    while (c.stop - q >= static_cast<std::ptrdiff_t>(B) && c.have - q > static_cast<std::ptrdiff_t>(2 * B) &&
-           c.p_end - p >= static_cast<std::ptrdiff_t>(listing_room(B)) &&
-           c.e_end - c.e >= static_cast<std::ptrdiff_t>(progress_room(B))) {
+    // The last places where a block, and the rooms for it, may start.
+    constexpr std::ptrdiff_t W = B;
+    const std::ptrdiff_t last = c.stop - c.s - W < c.have - c.s - 2 * W - 1 ? c.stop - c.s - W : c.have - c.s - 2 * W - 1;
+    if (last < q - c.s) return;
+    const unsigned char* const q_last = c.s + last;
+    char* const p_last = c.p_end - listing_room(B);
+    char* const e_last = c.e_end - progress_room(B);
+    while (q <= q_last && p <= p_last && c.e <= e_last) {
         std::uint64_t runs, ends;
         std::uint64_t mask = L::classify(q, &runs, &ends);
         L::translate(p, q);
