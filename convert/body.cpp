@@ -48,9 +48,9 @@ bool use_scanner(Scanner s) {
 // ends, and written out whenever Output is nearly full: so a line of any
 // length goes out whole, in pieces, in the same memory.
 void NGBody() {
-    if (!scanning) scanning = scan_of(Scanner::AVX2) ? scan_of(Scanner::AVX2)
-                              : scan_of(Scanner::SSE2) ? scan_of(Scanner::SSE2)
-                                                       : &WORD_SCAN;
+    // The widest scan there is; the word scan always is.
+    for (Scanner s : {Scanner::AVX2, Scanner::SSE2, Scanner::WORD})
+        if (!scanning) scanning = scan_of(s);
     const std::ptrdiff_t block = scanning->block;
     Scan c{};
     c.p = c.line = Output;

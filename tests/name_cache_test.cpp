@@ -247,7 +247,7 @@ TEST_F(NameCache, HoldsWhatTheDirectoryHoldsInAnyOrderOfChanges) {
             } else if (steps[i] == '-') {
                 ASSERT_EQ(::unlink((dir + "/" + name).c_str()), 0);
             } else {
-                dos::posix::note_created(dir, name);
+                dos::posix::note_created(name);
             }
         }
         EXPECT_EQ(cached(dir), on_disk(dir)) << c.steps;
@@ -269,7 +269,7 @@ TEST_F(NameCache, ReadsTheDirectoryAgainWhenReportsAreLost) {
         int fd = ::open((dir + "/" + name).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
         ASSERT_GE(fd, 0);
         ::close(fd);
-        dos::posix::note_created(dir, name);
+        dos::posix::note_created(name);
     }
     tmp.write("MANY/OTHER.NG", "");
     EXPECT_EQ(cached(dir), on_disk(dir));

@@ -97,16 +97,14 @@ bool same_name(const std::string& a, const std::string& b) {
 
 namespace posix {
 
-std::string host_path(const Resolved& r, std::size_t count) {
+std::string host_path(const Resolved& r) {
     std::string s = drives[r.drive].root;
-    for (std::size_t i = 0; i < count && i < r.steps.size(); ++i) {
+    for (const std::string& step : r.steps) {
         if (s.back() != '/') s += '/';
-        s += r.steps[i];
+        s += step;
     }
     return s;
 }
-
-std::string host_path(const Resolved& r) { return host_path(r, r.steps.size()); }
 
 bool resolve(const char* path, bool may_be_new, Resolved* r) {
     start();

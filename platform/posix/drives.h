@@ -24,8 +24,7 @@ struct Resolved {
 // a step is missing, or the path is too long.
 bool resolve(const char* path, bool may_be_new, Resolved* r);
 
-// The host path of a resolved path, or of its first `count` steps.
+// The host path of a resolved path.
 std::string host_path(const Resolved& r);
-std::string host_path(const Resolved& r, std::size_t count);
 
 }  // namespace dos::posix

@@ -100,7 +100,7 @@ OutFile::Create create_output(const char* path, const FileId& input, handle* h, 
     if (!r.exists) {
         int fd = open_quietly(host, O_WRONLY | O_CREAT | O_EXCL);
         if (fd >= 0) {
-            posix::note_created(posix::host_path(r, r.steps.size() - 1), r.steps.back());
+            posix::note_created(r.steps.back());
             *h = fd;
             return OutFile::CREATED;
         }

@@ -264,8 +264,6 @@ bool find_name(const std::string& dir, const std::string& name, std::string* fou
     return true;
 }
 
-// `dir` is not needed: the kernel's report of the creation says which
-// directory it was.
-void note_created(const std::string& /*dir*/, const std::string& name) { own.insert(name); }
+void note_created(const std::string& name) { own.insert(name); }
 
 }  // namespace dos::posix

@@ -42,9 +42,9 @@ Entries::const_iterator pick(const Entries& entries, Entries::const_iterator fir
 // `*kind`, if given, receives what the entry is.
 bool find_name(const std::string& dir, const std::string& name, std::string* found, Kind* kind = nullptr);
 
-// Tells the cache that the program itself has just created `name` in `dir`,
-// before any other lookup: the directory's listing then takes the name in
-// rather than being read again.
-void note_created(const std::string& dir, const std::string& name);
+// Tells the cache that the program itself has just created a file `name`,
+// before any other lookup: the listing of the directory that the kernel
+// reports it in then takes the name in rather than being read again.
+void note_created(const std::string& name);
 
 }  // namespace dos::posix

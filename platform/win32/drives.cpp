@@ -34,27 +34,13 @@ std::vector<std::string> split(const std::string& path) {
 }
 
 // The system's full form of `path` ("X:" gives that drive's current
-// directory), or "" when there is none.  The size is asked for first: the
-// system counts a path's bytes in 16 bits, so a buffer of 32,768
-// characters or more is misread (Wine then gives garbage).
+// directory), or "" when there is none.
 std::wstring full_path(const wchar_t* path) {
-    DWORD n = GetFullPathNameW(path, 0, nullptr, nullptr);
-    if (n == 0 || n > 32767) return std::wstring();
-    std::wstring w(n, L'\0');
-    DWORD got = GetFullPathNameW(path, n, &w[0], nullptr);
-    if (got == 0 || got >= n) return std::wstring();
-    w.resize(got);
-    return w;
+    return win32::system_text([path](wchar_t* buf, DWORD n) { return GetFullPathNameW(path, n, buf, nullptr); });
 }
 
 std::wstring current_directory() {
-    DWORD n = GetCurrentDirectoryW(0, nullptr);
-    if (n == 0 || n > 32767) return std::wstring();
-    std::wstring w(n, L'\0');
-    DWORD got = GetCurrentDirectoryW(n, &w[0]);
-    if (got == 0 || got >= n) return std::wstring();
-    w.resize(got);
-    return w;
+    return win32::system_text([](wchar_t* buf, DWORD n) { return GetCurrentDirectoryW(n, buf); });
 }
 
 // The drive number of "X:\A\B" as the system gives it, or -1 for a path

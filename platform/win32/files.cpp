@@ -24,14 +24,9 @@ constexpr DWORD SHARE_ALL = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 // The final path the system gives for an open file or directory, links
 // followed; "" when it gives none.
 std::wstring final_path(HANDLE f) {
-    constexpr DWORD how = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
-    DWORD n = GetFinalPathNameByHandleW(f, nullptr, 0, how);
-    if (n == 0) return std::wstring();
-    std::wstring w(n, L'\0');
-    DWORD got = GetFinalPathNameByHandleW(f, &w[0], n, how);
-    if (got == 0 || got >= n) return std::wstring();
-    w.resize(got);
-    return w;
+    return win32::system_text([f](wchar_t* buf, DWORD n) {
+        return GetFinalPathNameByHandleW(f, buf, n, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    });
 }
 
 // Whether the open file `f` is the entry named by `r` itself rather than

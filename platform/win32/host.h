@@ -11,6 +11,22 @@
 namespace dos::win32 {
 
 std::wstring widen(const std::string& s);
+
+// The text that `get(buffer, size)` gives, a call of the system's that
+// gives the size it needs when the buffer is too small (as it is with
+// size 0); "" when it gives none.  The system counts a path's bytes in 16
+// bits, so a text of 32,768 characters or more is not taken (with such a
+// buffer Wine gives garbage).
+template <class Get>
+std::wstring system_text(Get get) {
+    DWORD n = get(nullptr, 0);
+    if (n == 0 || n > 32767) return std::wstring();
+    std::wstring w(n, L'\0');
+    DWORD got = get(&w[0], n);
+    if (got == 0 || got >= n) return std::wstring();
+    w.resize(got);
+    return w;
+}
 // False when the name holds a character the code page cannot carry.
 bool narrow(const wchar_t* s, std::string* out);
 
