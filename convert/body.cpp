@@ -49,7 +49,8 @@ bool use_scanner(Scanner s) {
 // length goes out whole, in pieces, in the same memory.
 void NGBody() {
     // The widest scan there is; the word scan always is.
-    for (Scanner s : {Scanner::AVX2, Scanner::SSE2, Scanner::WORD})
+    static const Scanner widest_first[] = {Scanner::AVX2, Scanner::SSE2, Scanner::WORD};
+    for (Scanner s : widest_first)
         if (!scanning) scanning = scan_of(s);
     const std::ptrdiff_t block = scanning->block;
     Scan c{};
