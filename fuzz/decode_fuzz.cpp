@@ -4,8 +4,9 @@
 // the file's size by a little.  Listing, progress and the count at the end
 // must be the plain reading's, byte for byte.
 //
-// The input's first two bytes choose the reads' length and the count's
-// offset; the rest is the body.
+// The input is the database: its first two bytes, which the reader skips
+// as no signature, choose the reads' length and the count's offset; the
+// rest is the body.
 #include "convert/reader.h"
 #include "tests/memory_run.h"
 #include "tests/plain_body.h"
@@ -13,7 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
+#include <string_view>
 
 namespace {
 
@@ -25,18 +26,20 @@ void fail(const char* scan, const char* why) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size < 2) return 0;
+    // "NG" would be read as a header; the same reads and count come from
+    // any first byte below 0x80 and any second with its top bit clear.
+    if (size < 2 || (data[0] == 'N' && data[1] == 'G')) return 0;
     // Half of the inputs are read in whole buffers, the rest in reads of 1
     // to 255 bytes: blocks of 64 need 129 bytes at hand, so both sides of
     // that edge come up.  The count is off the size by -16 to 15 now and
     // then.
     std::size_t most = data[0] < 0x80 ? SIZE_MAX : 1u + (data[0] & 0x7Fu) + (data[1] & 1 ? 127u : 0u);
     std::int64_t lost = data[1] & 0x80 ? ((data[1] >> 1) & 0x1F) - 16 : 0;
-    static std::string db;   // kept, with its room, from run to run
-    db.assign("--");
-    db.append(reinterpret_cast<const char*>(data + 2), size - 2);
-    static PlainBody want;
-    plain_body(std::string_view(db).substr(2), static_cast<std::int64_t>(db.size()) + lost - 2, &want);
+    // libFuzzer's copy of the input is exactly its size: a read past the
+    // database's end is caught there.
+    std::string_view db(reinterpret_cast<const char*>(data), size);
+    static PlainReading want;
+    want.read(db.substr(2), static_cast<std::int64_t>(size) + lost - 2);
 
     static MemoryRun run;
     const struct {
@@ -47,9 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!use_scanner(s.scanner)) continue;
         run.convert(db, lost, most);
         if (!run.written()) fail(s.name, "a write failed");
-        if (run.listing() != want.listing) fail(s.name, "the listing");
-        if (run.err() != want.progress) fail(s.name, "the progress");
-        if (run.left() != want.left) fail(s.name, "the count left");
+        if (!same_bytes(run.listing(), want.listing())) fail(s.name, "the listing");
+        if (!same_bytes(run.err(), want.progress())) fail(s.name, "the progress");
+        if (run.left() != want.left()) fail(s.name, "the count left");
         if (!run.out().empty()) fail(s.name, "the report");
     }
     return 0;

@@ -21,7 +21,7 @@ void fail(const char* why) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static MemoryRun run;
-    static PlainBody want;
+    static PlainReading want;
     std::string_view db(reinterpret_cast<const char*>(data), size);
     run.convert(db);
     if (!run.written()) fail("write");
@@ -29,19 +29,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The body starts after the header, or after the two bytes that are
     // not the signature.
     const std::size_t body = db.substr(0, 2) == "NG" ? 378 : 2;
-    plain_body(size > body ? db.substr(body) : std::string_view(), static_cast<std::int64_t>(size) -
-                                                                        static_cast<std::int64_t>(body), &want);
+    want.read(size > body ? db.substr(body) : std::string_view(),
+              static_cast<std::int64_t>(size) - static_cast<std::int64_t>(body));
     std::string_view listing = run.listing();
-    if (listing.size() < want.listing.size() ||
-        listing.substr(listing.size() - want.listing.size()) != want.listing)
+    if (listing.size() < want.listing().size() ||
+        !same_bytes(listing.substr(listing.size() - want.listing().size()), want.listing()))
         fail("the body's lines differ from the plain reading");
-    if (run.err() != want.progress) fail("the progress differs from the plain reading");
-    if (run.left() != want.left) fail("the count left differs from the plain reading");
+    if (!same_bytes(run.err(), want.progress())) fail("the progress differs from the plain reading");
+    if (run.left() != want.left()) fail("the count left differs from the plain reading");
 
     // The header's lines: each ended by CR LF, no NUL.  (Searched with
     // find(), which compares in the library: a comparison here for every
     // byte would cost more than the conversion.)
-    std::string_view head = listing.substr(0, listing.size() - want.listing.size());
+    std::string_view head = listing.substr(0, listing.size() - want.listing().size());
     if (!head.empty() && head.back() != '\n') fail("a header line not ended");
     if (head.find('\0') != std::string_view::npos) fail("NUL in the listing");
     for (std::size_t lf = head.find('\n'); lf != std::string_view::npos; lf = head.find('\n', lf + 1))

@@ -3,8 +3,6 @@
 #include "convert/reader.h"
 #include "convert/state.h"
 
-#include <cstring>
-
 namespace {
 
 // Room for all that `n` bytes of database can give: the header's report,
@@ -32,10 +30,10 @@ void MemoryRun::convert(std::string_view db, std::int64_t lost, std::size_t most
 }
 
 void MemoryRun::run(std::string_view db, std::int64_t lost, std::size_t most) {
-    grow(&in_, db.size());
     grow(&out_, 4096);
-    if (!db.empty()) std::memcpy(in_.data(), db.data(), db.size());
-    dos::Memory in{in_.data(), db.size(), 0, most ? most : 1};
+    // Read where it lies, which the reader only reads: an overrun is then
+    // one past the caller's bytes, not into room kept from run to run.
+    dos::Memory in{const_cast<char*>(db.data()), db.size(), 0, most ? most : 1};
     dos::Memory out{out_.data(), out_.size()}, err{err_.data(), err_.size()},
         listing{listing_.data(), listing_.size()};
     dos::std_output.attach(&out, false);

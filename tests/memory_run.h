@@ -23,7 +23,7 @@ public:
 private:
     void run(std::string_view db, std::int64_t lost, std::size_t most);
 
-    std::vector<char> in_, out_, err_, listing_;
+    std::vector<char> out_, err_, listing_;
     std::size_t out_at_ = 0, err_at_ = 0, listing_at_ = 0;
     std::int64_t left_ = 0;
     bool written_ = false;
