@@ -11,6 +11,7 @@
 #include "tests/memory_run.h"
 #include "tests/plain_body.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -41,13 +42,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static PlainReading want;
     want.read(db.substr(2), static_cast<std::int64_t>(size) + lost - 2);
 
+    // A scan takes whole blocks only while a block and the block after it
+    // are at hand: where no read can bring that many bytes, because the
+    // reads or the body are shorter, it goes one byte at a time, as every
+    // other such scan does here, and a second such run would repeat the
+    // first instruction for instruction.
+    const std::size_t window = std::min(most, size - 2);
+    bool bytewise_run = false;
     static MemoryRun run;
     const struct {
         Scanner scanner;
         const char* name;
-    } scans[] = {{Scanner::WORD, "word"}, {Scanner::SSE2, "SSE2"}, {Scanner::AVX2, "AVX2"}};
+        std::size_t block;
+    } scans[] = {{Scanner::WORD, "word", 8}, {Scanner::SSE2, "SSE2", 64}, {Scanner::AVX2, "AVX2", 64}};
     for (const auto& s : scans) {
         if (!use_scanner(s.scanner)) continue;
+        const bool bytewise = window <= 2 * s.block;
+        if (bytewise && bytewise_run) continue;
+        bytewise_run |= bytewise;
         run.convert(db, lost, most);
         if (!run.written()) fail(s.name, "a write failed");
         if (!same_bytes(run.listing(), want.listing())) fail(s.name, "the listing");
