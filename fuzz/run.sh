@@ -11,10 +11,16 @@ cmake -S . -B build-fuzz -DNGLIST_FUZZ=ON -DBUILD_TESTING=OFF -DCMAKE_CXX_COMPIL
 cmake --build build-fuzz --parallel 4 > /dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# The differential target's buffer edges all lie within 4096 bytes, libFuzzer's
+# own default: a listing's first spill past the body's 128 KiB buffer
+# needs some 1000 bytes of space runs, a second chunk of progress text some
+# 2500 line ends.  Longer bodies only repeat those edges, at up to 255
+# listing bytes for every two, for each scan.
+declare -A max_len=([reader]=8192 [path]=8192 [decode]=4096)
 pids=()
 for target in reader path decode; do
   mkdir -p "$work/$target"
-  ./build-fuzz/fuzz/${target}_fuzz -max_total_time="$seconds" -max_len=8192 -print_final_stats=1 \
+  ./build-fuzz/fuzz/${target}_fuzz -max_total_time="$seconds" -max_len=${max_len[$target]} -print_final_stats=1 \
       "$work/$target" fuzz/corpus/$target > "$work/$target.log" 2>&1 &
   pids+=($!)
 done
