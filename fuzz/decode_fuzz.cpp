@@ -60,9 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const bool bytewise = window <= 2 * s.block;
         if (bytewise && bytewise_run) continue;
         bytewise_run |= bytewise;
-        run.convert(db, lost, most);
-        if (!run.written()) fail(s.name, "a write failed");
-        if (!same_bytes(run.listing(), want.listing())) fail(s.name, "the listing");
+        // The listing compared as it is written, in the conversion's
+        // buffer still at hand, rather than kept and compared after.
+        if (!run.convert_to(want.listing(), db, lost, most)) fail(s.name, "the listing (or a write)");
         if (!same_bytes(run.err(), want.progress())) fail(s.name, "the progress");
         if (run.left() != want.left()) fail(s.name, "the count left");
         if (!run.out().empty()) fail(s.name, "the report");

@@ -136,6 +136,8 @@ bool OutFile::close() {
 void OutFile::send(const char* s, std::size_t n) {
     if (!memory_) {
         host::write(handle_, s, n, &err_);
+    } else if (memory_->take) {
+        err_ = memory_->take(*memory_, s, n);
     } else if (n > memory_->size - memory_->at) {
         err_ = ENOSPC;
     } else {

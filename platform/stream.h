@@ -17,12 +17,15 @@ namespace dos {
 // Bytes in memory standing in for a file, for tests and fuzzing, which
 // convert thousands of databases a second: an InFile reads them, at most
 // `most` bytes a read; an OutFile writes into them and fails, as on a full
-// disk, past `size`.
+// disk, past `size` -- or, where `take` is set, hands each write to it
+// instead, as to check a listing known beforehand.
 struct Memory {
     char* data = nullptr;
     std::size_t size = 0;   // bytes to read, or room to write
     std::size_t at = 0;     // bytes read or written so far
     std::size_t most = SIZE_MAX;
+    // Takes the n bytes at s: gives an errno-style code, 0 if none.
+    int (*take)(Memory& m, const char* s, std::size_t n) = nullptr;
 };
 
 class InFile {

@@ -8,11 +8,20 @@
 #include <string_view>
 #include <vector>
 
+namespace dos {
+struct Memory;
+}
+
 class MemoryRun {
 public:
     // Converts `db`, counting from db.size() + lost (a file that shrank
     // or grew after it was found), each read taking at most `most` bytes.
     void convert(std::string_view db, std::int64_t lost = 0, std::size_t most = SIZE_MAX);
+    // Converts as convert() does, but compares the listing with `want` as
+    // it is written, keeping none of it: true if it is `want`, byte for
+    // byte, and no write failed.  listing() is then empty.
+    bool convert_to(std::string_view want, std::string_view db, std::int64_t lost = 0,
+                    std::size_t most = SIZE_MAX);
 
     std::string_view out() const { return {out_.data(), out_at_}; }
     std::string_view err() const { return {err_.data(), err_at_}; }
@@ -21,7 +30,7 @@ public:
     bool written() const { return written_; }        // no write failed
 
 private:
-    void run(std::string_view db, std::int64_t lost, std::size_t most);
+    void run(std::string_view db, std::int64_t lost, std::size_t most, dos::Memory* listing);
 
     std::vector<char> out_, err_, listing_;
     std::size_t out_at_ = 0, err_at_ = 0, listing_at_ = 0;

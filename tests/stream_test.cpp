@@ -157,6 +157,23 @@ TEST_F(Streams, ReadsAndWritesMemoryInPlaceOfFiles) {
     EXPECT_FALSE(out.close());
     EXPECT_EQ(out.error(), ENOSPC);
     EXPECT_EQ(sink.at, 6u);
+
+    // Each write handed over in place of stored, and failing as it says.
+    static std::string taken;
+    taken.clear();
+    dos::Memory handed{room, 0};
+    handed.take = [](dos::Memory&, const char* s, std::size_t n) {
+        taken.append(s, n);
+        return taken.size() > 6 ? EIO : 0;
+    };
+    out.attach(&handed, true);
+    out.puts("ab\ncd");
+    EXPECT_TRUE(out.flush());
+    EXPECT_EQ(taken, "ab\r\ncd");
+    out.puts("x");
+    EXPECT_FALSE(out.close());
+    EXPECT_EQ(out.error(), EIO);
+    EXPECT_EQ(taken, "ab\r\ncdx");
 }
 
 }  // namespace
