@@ -23,6 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static MemoryRun run;
     static PlainReading want;
     std::string_view db(reinterpret_cast<const char*>(data), size);
+    run.make_room(size);
     run.convert(db);
     if (!run.written()) fail("write");
 

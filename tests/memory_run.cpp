@@ -35,6 +35,11 @@ void MemoryRun::convert(std::string_view db, std::int64_t lost, std::size_t most
     listing_at_ = listing.at;
 }
 
+void MemoryRun::make_room(std::size_t n) {
+    grow(&err_, room(n));
+    grow(&listing_, room(n));
+}
+
 bool MemoryRun::convert_to(std::string_view want, std::string_view db, std::int64_t lost, std::size_t most) {
     grow(&err_, room(db.size()));
     // Each write compared with the bytes it should be, the first that is

@@ -23,6 +23,11 @@ public:
     bool convert_to(std::string_view want, std::string_view db, std::int64_t lost = 0,
                     std::size_t most = SIZE_MAX);
 
+    // Room from now on for all that a database of n bytes can give, so
+    // that none is converted a second time for want of it: for the fuzz
+    // targets, whose coverage must come from the input alone.
+    void make_room(std::size_t n);
+
     std::string_view out() const { return {out_.data(), out_at_}; }
     std::string_view err() const { return {err_.data(), err_at_}; }
     std::string_view listing() const { return {listing_.data(), listing_at_}; }
