@@ -68,7 +68,6 @@ TEST_F(Streams, FindsAndOpensAFilePast4GiB) {
     ::close(fd);
     dos::find_t f;
     ASSERT_EQ(dos::_dos_findfirst("HUGE.NG", 0xFF, &f), 0u);
-    EXPECT_EQ(f.size, size);
     ASSERT_EQ(in.open("C:\\HUGE.NG"), dos::InFile::OPENED);
     EXPECT_EQ(in.size(), size);
     EXPECT_EQ(in.getc(), 0);

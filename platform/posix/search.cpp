@@ -34,9 +34,14 @@ unsigned _dos_findfirst(const char* pattern, unsigned /*attrib: every entry matc
         posix::Entries::const_iterator next;
         const posix::Entry& e = *posix::pick(*entries, it, &next);
         if (e.upper.size() < MAX_NAME && wild_match(mask, e.upper.c_str())) {
+            // Only what the listing cannot tell is looked at: a look at
+            // each of many files would cost as much as converting them.
+            search_state::Match m{e.upper, SIZE_UNTOLD, A_NORMAL};
             struct stat st;
-            search_state::Match m{e.upper, 0, A_NORMAL};
-            if (stat((dir + e.name).c_str(), &st) == 0) {
+            if (e.kind == posix::Kind::DIRECTORY) {
+                m.size = 0;
+                m.attrib = A_SUBDIR;
+            } else if (e.kind == posix::Kind::UNKNOWN && stat((dir + e.name).c_str(), &st) == 0) {
                 m.size = st.st_size;
                 if (S_ISDIR(st.st_mode)) m.attrib = A_SUBDIR;
             }
