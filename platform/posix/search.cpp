@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace dos {
@@ -18,36 +19,43 @@ unsigned _dos_findfirst(const char* pattern, unsigned /*attrib: every entry matc
 
     posix::Resolved r;
     if (!posix::resolve(where.c_str(), false, &r)) return PATH_NOT_FOUND;
-    std::string dir = posix::host_path(r);
+    std::string& dir = r.host;
     const posix::Entries* entries = posix::list_dir(dir);
     if (!entries) return PATH_NOT_FOUND;
     if (dir.back() != '/') dir += '/';
+    std::size_t dir_size = dir.size();
 
-    // A name without wildcards is looked up rather than matched against
-    // every entry.
+    // The name a match is given, and what the listing tells of it.  Only
+    // what the listing cannot tell is looked at: a look at each of many
+    // files would cost as much as converting them.
     std::vector<search_state::Match> matches;
-    bool exact = !std::strpbrk(mask, "*?");
-    std::string key = upper(mask);
-    if (exact && key.size() > 1 && key.back() == '.') key.pop_back();   // NOEXT. names NOEXT
-    auto it = exact ? entries->lower_bound({key, ""}) : entries->begin();
-    while (it != entries->end() && (!exact || it->upper == key)) {
-        posix::Entries::const_iterator next;
-        const posix::Entry& e = *posix::pick(*entries, it, &next);
-        if (e.upper.size() < MAX_NAME && wild_match(mask, e.upper.c_str())) {
-            // Only what the listing cannot tell is looked at: a look at
-            // each of many files would cost as much as converting them.
-            search_state::Match m{e.upper, SIZE_UNTOLD, A_NORMAL};
-            struct stat st;
-            if (e.kind == posix::Kind::DIRECTORY) {
-                m.size = 0;
-                m.attrib = A_SUBDIR;
-            } else if (e.kind == posix::Kind::UNKNOWN && stat((dir + e.name).c_str(), &st) == 0) {
+    auto take = [&](const std::string& upper, const posix::Entry& e) {
+        if (upper.size() >= MAX_NAME || !wild_match(mask, upper.c_str())) return;
+        search_state::Match m{upper, SIZE_UNTOLD, A_NORMAL};
+        struct stat st;
+        if (e.kind == posix::Kind::DIRECTORY) {
+            m.size = 0;
+            m.attrib = A_SUBDIR;
+        } else if (e.kind == posix::Kind::UNKNOWN) {
+            dir.resize(dir_size);
+            dir += e.name;
+            if (stat(dir.c_str(), &st) == 0) {
                 m.size = st.st_size;
                 if (S_ISDIR(st.st_mode)) m.attrib = A_SUBDIR;
             }
-            matches.push_back(std::move(m));
         }
-        it = next;
+        matches.push_back(std::move(m));
+    };
+    // A name without wildcards is looked up rather than matched against
+    // every entry.
+    if (!std::strpbrk(mask, "*?")) {
+        std::string key = upper(mask);
+        if (key.size() > 1 && key.back() == '.') key.pop_back();   // NOEXT. names NOEXT
+        if (const posix::Entry* e = entries->pick(key)) take(key, *e);
+    } else {
+        entries->each(take);
+        std::sort(matches.begin(), matches.end(),
+                  [](const search_state::Match& a, const search_state::Match& b) { return a.name < b.name; });
     }
     return begin_search(record, std::move(matches));
 }
