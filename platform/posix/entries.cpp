@@ -1,55 +1,107 @@
 #include "entries.h"
 
 #include "../ascii.h"
-#include "../imitation/upper.h"
 
-#include <algorithm>
+#include <utility>
 
 namespace dos::posix {
 
-void Entries::add(std::string_view name, Kind kind) {
-    if (name == "." || name == ".." || name.find('\\') != std::string_view::npos) return;
-    auto [it, made] = by_upper_.try_emplace(upper(std::string(name)));
-    Names& n = it->second;
-    if (made) {
-        n.pick = {std::string(name), kind};
-        return;
-    }
-    if (n.pick.name == name) return;
-    for (const Entry& e : n.others)
-        if (e.name == name) return;
-    // Of names equal but for case, the upper-case one is the byte-wise
-    // smallest (A-Z come before a-z), so the smallest is the one to pick.
-    Entry e{std::string(name), kind};
-    if (e.name < n.pick.name) std::swap(e, n.pick);
-    n.others.push_back(std::move(e));
+namespace {
+
+// Of the name's upper-case form: FNV-1a, its bits then mixed so that the
+// low ones, which pick the slot, depend on all of them.
+std::uint64_t hash_upper(std::string_view name) {
+    std::uint64_t h = 0xcbf29ce484222325u;
+    for (char c : name) h = (h ^ static_cast<unsigned char>(upcase(c))) * 0x100000001b3u;
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdu;
+    h ^= h >> 33;
+    return h;
 }
 
-// The names of DOS name `name` (any case), upper-cased into `buf` where it
-// fits: no name in a directory is longer.
-const Entries::Names* Entries::names_of(std::string_view name, char (&buf)[256]) const {
-    decltype(by_upper_)::const_iterator it;
-    if (name.size() <= sizeof buf) {
-        std::transform(name.begin(), name.end(), buf, upcase);
-        it = by_upper_.find(std::string_view(buf, name.size()));
-    } else {
-        it = by_upper_.find(upper(std::string(name)));
+bool same_upper(const std::string& upper, std::string_view name) {
+    if (upper.size() != name.size()) return false;
+    for (std::size_t i = 0; i < name.size(); ++i)
+        if (upper[i] != upcase(name[i])) return false;
+    return true;
+}
+
+constexpr std::uint64_t tag(std::uint64_t hash) { return hash & ~std::uint64_t{0xFFFFFFFF}; }
+
+}  // namespace
+
+void Entries::clear() {
+    items_.clear();
+    slots_.clear();
+    names_ = 0;
+}
+
+const Entries::Item* Entries::first_of(std::string_view name, std::uint64_t hash) const {
+    if (slots_.empty()) return nullptr;
+    std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+        std::uint64_t slot = slots_[at];
+        if (!slot) return nullptr;
+        if (tag(slot) != tag(hash)) continue;
+        const Item& i = items_[(slot & 0xFFFFFFFF) - 1];
+        if (i.hash == hash && same_upper(i.upper, name)) return &i;
     }
-    return it == by_upper_.end() ? nullptr : &it->second;
+}
+
+void Entries::grow() {
+    std::size_t size = slots_.empty() ? 16 : 2 * slots_.size();
+    slots_.assign(size, 0);
+    for (std::size_t n = 0; n < items_.size(); ++n) {
+        if (!items_[n].first) continue;
+        std::size_t at = items_[n].hash & (size - 1);
+        while (slots_[at]) at = (at + 1) & (size - 1);
+        slots_[at] = tag(items_[n].hash) | (n + 1);
+    }
+}
+
+void Entries::add(std::string_view name, Kind kind) {
+    if (name == "." || name == ".." || name.find('\\') != std::string_view::npos) return;
+    std::uint64_t hash = hash_upper(name);
+    if (const Item* found = first_of(name, hash)) {
+        std::size_t n = static_cast<std::size_t>(found - items_.data());
+        for (std::size_t i = n + 1; i; i = items_[i - 1].next)
+            if (items_[i - 1].entry.name == name) return;
+        // Of names equal but for case, the upper-case one is the byte-wise
+        // smallest (A-Z come before a-z), so the smallest is the one to pick.
+        Item other;
+        other.entry = {std::string(name), kind};
+        other.next = items_[n].next;
+        if (other.entry.name < items_[n].entry.name) std::swap(other.entry, items_[n].entry);
+        items_.push_back(std::move(other));
+        items_[n].next = static_cast<std::uint32_t>(items_.size());
+        return;
+    }
+    if (2 * (names_ + 1) > slots_.size()) grow();
+    Item first;
+    first.upper.resize(name.size());
+    for (std::size_t i = 0; i < name.size(); ++i) first.upper[i] = upcase(name[i]);
+    first.entry = {std::string(name), kind};
+    first.hash = hash;
+    first.first = true;
+    items_.push_back(std::move(first));
+    ++names_;
+    std::size_t mask = slots_.size() - 1;
+    std::size_t at = hash & mask;
+    while (slots_[at]) at = (at + 1) & mask;
+    slots_[at] = tag(hash) | items_.size();
 }
 
 const Entry* Entries::pick(std::string_view upper) const {
-    auto it = by_upper_.find(upper);
-    return it == by_upper_.end() ? nullptr : &it->second.pick;
+    const Item* i = first_of(upper, hash_upper(upper));
+    return i ? &i->entry : nullptr;
 }
 
 const Entry* Entries::find(std::string_view name) const {
-    char buf[256];
-    const Names* n = names_of(name, buf);
-    if (!n) return nullptr;
-    for (const Entry& e : n->others)
-        if (e.name == name) return &e;
-    return &n->pick;
+    const Item* first = first_of(name, hash_upper(name));
+    if (!first) return nullptr;
+    for (std::size_t i = first->next; i; i = items_[i - 1].next)
+        if (items_[i - 1].entry.name == name) return &items_[i - 1].entry;
+    return &first->entry;
 }
 
 }  // namespace dos::posix

@@ -1,12 +1,13 @@
 // The names of one host directory as the DOS view sees them: grouped by
 // their upper-case form, since names that differ only in case are one DOS
-// name.  Kept by that form in a hash; the search sorts what it matches.
+// name.  Kept in a hash by that form, in one block of memory, so that a
+// lookup touches little of it; the search sorts what it matches.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace dos::posix {
@@ -26,8 +27,9 @@ public:
     // and "..", and names that hold a backslash).  A name held already
     // stays as it is.
     void add(std::string_view name, Kind kind);
-    void clear() { by_upper_.clear(); }
-    std::size_t size() const { return by_upper_.size(); }
+    void clear();
+    // The number of DOS names.
+    std::size_t size() const { return names_; }
 
     // The host name that DOS name `upper` (upper case) maps to: the exact
     // upper-case name, else the byte-wise smallest.  nullptr if none.
@@ -40,31 +42,35 @@ public:
     // in no particular order.
     template <class F>
     void each(F f) const {
-        for (const auto& [upper, names] : by_upper_) f(upper, names.pick);
+        for (const Item& i : items_)
+            if (i.first) f(i.upper, i.entry);
     }
     // Calls f(entry) for every host name.
     template <class F>
     void each_name(F f) const {
-        for (const auto& [upper, names] : by_upper_) {
-            f(names.pick);
-            for (const Entry& e : names.others) f(e);
-        }
+        for (const Item& i : items_) f(i.entry);
     }
 
 private:
-    // One DOS name's host names: the one it maps to, and the rare others
-    // that differ from it in case only.
-    struct Names {
-        Entry pick;
-        std::vector<Entry> others;
+    // A host name.  The first of a DOS name's host names holds the one
+    // it maps to, and leads to the rare others that differ from it in case
+    // only.
+    struct Item {
+        std::string upper;   // the first's alone
+        Entry entry;
+        std::uint64_t hash = 0;
+        std::uint32_t next = 0;   // 1 + the index of the next of the same DOS name; 0: none
+        bool first = false;
     };
-    struct Hash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
-    };
-    const Names* names_of(std::string_view name, char (&buf)[256]) const;
+    // The first item of DOS name `name` (any case), or nullptr.
+    const Item* first_of(std::string_view name, std::uint64_t hash) const;
+    void grow();
 
-    std::unordered_map<std::string, Names, Hash, std::equal_to<>> by_upper_;
+    std::vector<Item> items_;
+    // Open addressing: each slot 0, or a first item's hash in its upper
+    // half and 1 + its index in its lower.  At most half of them are taken.
+    std::vector<std::uint64_t> slots_;
+    std::size_t names_ = 0;
 };
 
 }  // namespace dos::posix
