@@ -44,7 +44,7 @@ const Entries::Item* Entries::first_of(std::string_view name, std::uint64_t hash
         if (!slot) return nullptr;
         if (tag(slot) != tag(hash)) continue;
         const Item& i = items_[(slot & 0xFFFFFFFF) - 1];
-        if (i.hash == hash && same_upper(i.upper, name)) return &i;
+        if (i.hash == hash && same_upper(i.upper_name(), name)) return &i;
     }
 }
 
@@ -68,22 +68,28 @@ void Entries::add(std::string_view name, Kind kind) {
             if (items_[i - 1].entry.name == name) return;
         // Of names equal but for case, the upper-case one is the byte-wise
         // smallest (A-Z come before a-z), so the smallest is the one to pick.
+        Item& first = items_[n];
+        if (first.upper.empty()) first.upper = first.entry.name;
         Item other;
         other.entry = {std::string(name), kind};
-        other.next = items_[n].next;
-        if (other.entry.name < items_[n].entry.name) std::swap(other.entry, items_[n].entry);
+        other.next = first.next;
+        if (other.entry.name < first.entry.name) std::swap(other.entry, first.entry);
         items_.push_back(std::move(other));
         items_[n].next = static_cast<std::uint32_t>(items_.size());
         return;
     }
     if (2 * (names_ + 1) > slots_.size()) grow();
-    Item first;
-    first.upper.resize(name.size());
-    for (std::size_t i = 0; i < name.size(); ++i) first.upper[i] = upcase(name[i]);
-    first.entry = {std::string(name), kind};
+    Item& first = items_.emplace_back();
+    first.entry.name.assign(name);
+    first.entry.kind = kind;
+    for (std::size_t i = 0; i < name.size(); ++i)
+        if (upcase(name[i]) != name[i]) {
+            first.upper.assign(name);
+            for (char& c : first.upper) c = upcase(c);
+            break;
+        }
     first.hash = hash;
     first.first = true;
-    items_.push_back(std::move(first));
     ++names_;
     std::size_t mask = slots_.size() - 1;
     std::size_t at = hash & mask;

@@ -43,7 +43,7 @@ public:
     template <class F>
     void each(F f) const {
         for (const Item& i : items_)
-            if (i.first) f(i.upper, i.entry);
+            if (i.first) f(i.upper_name(), i.entry);
     }
     // Calls f(entry) for every host name.
     template <class F>
@@ -56,11 +56,13 @@ private:
     // it maps to, and leads to the rare others that differ from it in case
     // only.
     struct Item {
-        std::string upper;   // the first's alone
+        std::string upper;   // the first's alone, and only where it is not the host name
         Entry entry;
         std::uint64_t hash = 0;
         std::uint32_t next = 0;   // 1 + the index of the next of the same DOS name; 0: none
         bool first = false;
+
+        const std::string& upper_name() const { return upper.empty() ? entry.name : upper; }
     };
     // The first item of DOS name `name` (any case), or nullptr.
     const Item* first_of(std::string_view name, std::uint64_t hash) const;

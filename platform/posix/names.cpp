@@ -68,6 +68,15 @@ std::unordered_map<std::string, Route> routes;
 // without trying again (a watch on a step would not be had).
 std::unordered_set<std::string> untraced;
 
+// The path last looked up through its route, and its listing: the same
+// until a report comes or a held directory is let go.  The program looks
+// in one directory many times in a row.
+struct Last {
+    std::string dir;
+    Route* route = nullptr;   // nullptr: none
+    const Entries* entries = nullptr;
+} last;
+
 // The routes whose directory is held open: a few, so that the program's
 // own files always find a descriptor.  The one used longest ago makes room.
 std::vector<Route*> held;
@@ -82,6 +91,7 @@ std::size_t most_held() {
 }
 
 void let_go(Route& r) {
+    last.route = nullptr;
     if (r.fd < 0) return;
     ::close(r.fd);
     r.fd = -1;
@@ -154,6 +164,7 @@ bool take_own(const char* name) {
 }
 
 void apply(const Change& c) {
+    if (c.kind != Change::CREATED) last.route = nullptr;
     switch (c.kind) {
     case Change::LOST:
         cache.clear();
@@ -182,6 +193,7 @@ void apply(const Change& c) {
     if (listing == cache.end()) return;
     if (!take_own(c.name)) {   // another program's
         cache.erase(listing);
+        last.route = nullptr;
         return;
     }
     listing->second.add(c.name, Kind::REGULAR);   // the program creates only files
@@ -277,12 +289,18 @@ const Entries* keep(int fd) {
 const Entries* list_dir(const std::string& dir, int* at) {
     if (at) *at = -1;
     catch_up();
+    if (last.route && last.dir == dir) {
+        last.route->used = ++lookups;
+        if (at) *at = last.route->fd;
+        return last.entries;
+    }
     auto known_route = routes.find(dir);
     if (known_route != routes.end()) {
         Route& r = known_route->second;
         r.used = ++lookups;
         auto known = cache.find(r.id);
         if (known != cache.end()) {
+            last = {dir, &r, &known->second};
             if (at) *at = r.fd;
             return &known->second;
         }

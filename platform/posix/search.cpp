@@ -25,37 +25,42 @@ unsigned _dos_findfirst(const char* pattern, unsigned /*attrib: every entry matc
     if (dir.back() != '/') dir += '/';
     std::size_t dir_size = dir.size();
 
-    // The name a match is given, and what the listing tells of it.  Only
+    // A match is given its DOS name and what the listing tells of it.  Only
     // what the listing cannot tell is looked at: a look at each of many
     // files would cost as much as converting them.
-    std::vector<search_state::Match> matches;
+    using Found = std::pair<const std::string*, const posix::Entry*>;
+    std::vector<Found> found;
     auto take = [&](const std::string& upper, const posix::Entry& e) {
-        if (upper.size() >= MAX_NAME || !wild_match(mask, upper.c_str())) return;
-        search_state::Match m{upper, SIZE_UNTOLD, A_NORMAL};
+        if (upper.size() < MAX_NAME && wild_match(mask, upper.c_str())) found.emplace_back(&upper, &e);
+    };
+    // A name without wildcards is looked up rather than matched against
+    // every entry.
+    std::string key;
+    if (!std::strpbrk(mask, "*?")) {
+        key = upper(mask);
+        if (key.size() > 1 && key.back() == '.') key.pop_back();   // NOEXT. names NOEXT
+        if (const posix::Entry* e = entries->pick(key)) take(key, *e);
+    } else {
+        entries->each(take);
+        std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return *a.first < *b.first; });
+    }
+    std::vector<search_state::Match> matches;
+    matches.reserve(found.size());
+    for (const auto& [upper, e] : found) {
+        search_state::Match m{*upper, SIZE_UNTOLD, A_NORMAL};
         struct stat st;
-        if (e.kind == posix::Kind::DIRECTORY) {
+        if (e->kind == posix::Kind::DIRECTORY) {
             m.size = 0;
             m.attrib = A_SUBDIR;
-        } else if (e.kind == posix::Kind::UNKNOWN) {
+        } else if (e->kind == posix::Kind::UNKNOWN) {
             dir.resize(dir_size);
-            dir += e.name;
+            dir += e->name;
             if (stat(dir.c_str(), &st) == 0) {
                 m.size = st.st_size;
                 if (S_ISDIR(st.st_mode)) m.attrib = A_SUBDIR;
             }
         }
         matches.push_back(std::move(m));
-    };
-    // A name without wildcards is looked up rather than matched against
-    // every entry.
-    if (!std::strpbrk(mask, "*?")) {
-        std::string key = upper(mask);
-        if (key.size() > 1 && key.back() == '.') key.pop_back();   // NOEXT. names NOEXT
-        if (const posix::Entry* e = entries->pick(key)) take(key, *e);
-    } else {
-        entries->each(take);
-        std::sort(matches.begin(), matches.end(),
-                  [](const search_state::Match& a, const search_state::Match& b) { return a.name < b.name; });
     }
     return begin_search(record, std::move(matches));
 }
