@@ -27,9 +27,10 @@ inline char* decimal(long v, char* end) {
 
 template <class Put>
 void blanks(std::size_t n, Put& put) {
-    static const char sixteen[] = "                ";
-    for (; n > 16; n -= 16) put(sixteen, 16, false);
-    put(sixteen, n, false);
+    static const char run[] = "                                ";
+    constexpr std::size_t most = sizeof run - 1;
+    for (; n > most; n -= most) put(run, most, false);
+    put(run, n, false);
 }
 
 }  // namespace format_detail

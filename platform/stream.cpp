@@ -200,7 +200,7 @@ void OutFile::print(const char* format, ...) {
     va_start(args, format);
     // The format's own text holds a line feed only as a piece of its own.
     format_pieces(format, args, [this](const char* s, std::size_t n, bool argument) {
-        if (argument)
+        if (argument && (text_ || terminal_))
             put_shown(s, n);
         else if (text_ && n == 1 && *s == '\n')
             put_plain("\r\n", 2);
