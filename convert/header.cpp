@@ -27,10 +27,10 @@ char* text_at(char* to, const unsigned char* field, std::size_t n) {
 }  // namespace
 
 void NGHeader() {
-    unsigned char sign[2] = {0, 0};
-    fp.read(sign, 2);
+    unsigned char signature[2] = {0, 0};
+    fp.read(signature, 2);
     DTA.size -= 2;
-    if (sign[0] != 'N' || sign[1] != 'G') return;
+    if (signature[0] != 'N' || signature[1] != 'G') return;
 
     // The rest at once; bytes past the end of the file read as zeros.
     unsigned char rest[REST] = {};
