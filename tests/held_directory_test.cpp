@@ -75,6 +75,19 @@ TEST_F(HeldDirectory, OpensAndCreatesWhereThePathLeadsNow) {
     }
 }
 
+TEST_F(HeldDirectory, LooksThroughLinksWithinIt) {
+    tmp.mkdir("SUB");
+    tmp.write("SUB/six", "six666");
+    ASSERT_EQ(symlink("six", (tmp / "SUB/LINK.NG").c_str()), 0);
+    for (int round = 0; round < 3; ++round) {
+        dos::find_t f;
+        ASSERT_EQ(dos::_dos_findfirst("C:\\SUB\\*.NG", 0xFF, &f), 0u) << round;
+        EXPECT_STREQ(f.name, "LINK.NG");
+        EXPECT_EQ(f.size, 6) << round;
+        EXPECT_NE(dos::_dos_findnext(&f), 0u);
+    }
+}
+
 TEST_F(HeldDirectory, HoldsAFewAndOpensEveryFile) {
     const int dirs = 100;
     for (int i = 0; i < dirs; ++i) {

@@ -4,6 +4,7 @@
 #include "drives.h"
 #include "names.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -17,10 +18,12 @@ unsigned _dos_findfirst(const char* pattern, unsigned /*attrib: every entry matc
     const char* mask;
     if (unsigned error = split_pattern(pattern, &where, &mask)) return error;
 
-    posix::Resolved r;
+    // Kept, so that its path's room is had once.
+    static posix::Resolved r;
     if (!posix::resolve(where.c_str(), false, &r)) return PATH_NOT_FOUND;
     std::string& dir = r.host;
-    const posix::Entries* entries = posix::list_dir(dir);
+    int at;
+    const posix::Entries* entries = posix::list_dir(dir, &at);
     if (!entries) return PATH_NOT_FOUND;
     if (dir.back() != '/') dir += '/';
     std::size_t dir_size = dir.size();
@@ -53,9 +56,14 @@ unsigned _dos_findfirst(const char* pattern, unsigned /*attrib: every entry matc
             m.size = 0;
             m.attrib = A_SUBDIR;
         } else if (e->kind == posix::Kind::UNKNOWN) {
-            dir.resize(dir_size);
-            dir += e->name;
-            if (stat(dir.c_str(), &st) == 0) {
+            // Within the directory where it is held open, else by its path.
+            const char* path = e->name.c_str();
+            if (at < 0) {
+                dir.resize(dir_size);
+                dir += e->name;
+                path = dir.c_str();
+            }
+            if (fstatat(at >= 0 ? at : AT_FDCWD, path, &st, 0) == 0) {
                 m.size = st.st_size;
                 if (S_ISDIR(st.st_mode)) m.attrib = A_SUBDIR;
             }
