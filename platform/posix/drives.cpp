@@ -157,8 +157,7 @@ bool resolve(const char* path, bool may_be_new, Resolved* r) {
     const char* p = path;
     while (*p) {
         while (is_separator(*p)) ++p;
-        const char* e = p;
-        while (*e && !is_separator(*e)) ++e;
+        const char* e = p + std::strcspn(p, "\\/");   // to the next separator
         std::string_view step(p, static_cast<std::size_t>(e - p));
         p = e;
         if (step.empty() || step == ".") continue;
