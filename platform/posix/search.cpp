@@ -32,7 +32,8 @@ unsigned _dos_findfirst(const char* pattern, unsigned /*attrib: every entry matc
     // what the listing cannot tell is looked at: a look at each of many
     // files would cost as much as converting them.
     using Found = std::pair<const std::string*, const posix::Entry*>;
-    std::vector<Found> found;
+    static std::vector<Found> found;   // its room kept as well
+    found.clear();
     auto take = [&](const std::string& upper, const posix::Entry& e) {
         if (upper.size() < MAX_NAME && wild_match(mask, upper.c_str())) found.emplace_back(&upper, &e);
     };
