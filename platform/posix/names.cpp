@@ -269,8 +269,8 @@ bool trace(const std::string& dir, Route* route, int* fd_out) {
     return false;
 }
 
-// The listing of the directory with identity `id`, open as `fd` (which is
-// closed), read and kept.
+// The listing of the directory open as `fd` (which is closed): read, and
+// kept where the directory is watched.
 const Entries* keep(int fd) {
     Entries entries;
     Identity id;
