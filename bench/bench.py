@@ -11,7 +11,8 @@ With no section named, runs all three:
               decoding nothing); best and median of alternating runs, and
               the ratios of the best runs
   many        1,000 and 10,000 small databases converted as one pattern and
-              as shell-expanded arguments, per file, against cp
+              as shell-expanded arguments, per file, against cp: the best
+              runs, and the median and range of the ratios round by round
   memory      peak resident memory converting 1 MB and 200 MB
 Work happens in /dev/shm where it exists, so that disk write-back decides
 nothing.  BUILD_DIR must hold nglist, mkdb, iofloor and peakrss (cmake --build
@@ -101,9 +102,9 @@ def throughput_of(build, work, profile, flags, rounds):
             os.remove(f)
 
 
-def many(build, work, rounds=3):
+def many(build, work, rounds=7):
     nglist = os.path.join(build, "nglist")
-    print("many files: seconds per file, best of", rounds)
+    print(f"many files: seconds per file, {rounds} alternating rounds; ratios to cp in the same round")
     per = {}
     for count in (1000, 10000):
         src = os.path.join(work, f"many{count}")
@@ -111,7 +112,7 @@ def many(build, work, rounds=3):
         os.mkdir(src)
         subprocess.run([os.path.join(build, "mkdb"), "--many", str(count), src], check=True)
         names = sorted(os.listdir(src))
-        pattern, expanded, cp = [], [], []
+        times = {"pattern": [], "args": [], "cp": []}
         def fresh():   # as cp writes into an empty directory, nglist starts without listings
             for n in os.listdir(src):
                 if n.endswith(".TXT"):
@@ -119,20 +120,23 @@ def many(build, work, rounds=3):
 
         for _ in range(rounds):
             fresh()
-            pattern.append(run([nglist, "*.NG"], src))
+            times["pattern"].append(run([nglist, "*.NG"], src))
             fresh()
-            expanded.append(run([nglist] + names, src))
+            times["args"].append(run([nglist] + names, src))
             os.mkdir(dst)
-            cp.append(run(["cp"] + names + [dst], src))
+            times["cp"].append(run(["cp"] + names + [dst], src))
             shutil.rmtree(dst)
-        per[count] = {k: min(v) / count for k, v in (("pattern", pattern), ("args", expanded), ("cp", cp))}
+        per[count] = {k: min(v) / count for k, v in times.items()}
         p = per[count]
-        print(f"  {count:6d} files: pattern {p['pattern'] * 1e6:7.1f} us  args {p['args'] * 1e6:7.1f} us"
-              f"  cp {p['cp'] * 1e6:7.1f} us   nglist/cp: pattern {p['pattern'] / p['cp']:.2f}"
-              f"  args {p['args'] / p['cp']:.2f}")
+        print(f"  {count:6d} files, best: pattern {p['pattern'] * 1e6:7.1f} us  args {p['args'] * 1e6:7.1f} us"
+              f"  cp {p['cp'] * 1e6:7.1f} us")
+        for k in ("pattern", "args"):
+            ratios = sorted(a / b for a, b in zip(times[k], times["cp"]))
+            print(f"    nglist/cp, {k:7s}: best runs {p[k] / p['cp']:.2f}  per round: median"
+                  f" {statistics.median(ratios):.2f}, range {ratios[0]:.2f}-{ratios[-1]:.2f}")
         shutil.rmtree(src)
     for k in ("pattern", "args"):
-        print(f"  growth 1,000 -> 10,000 per file ({k}): {per[10000][k] / per[1000][k]:.2f}")
+        print(f"  growth 1,000 -> 10,000 per file ({k}, best runs): {per[10000][k] / per[1000][k]:.2f}")
 
 
 def memory(build, work):

@@ -6,44 +6,54 @@
 
 namespace {
 
-// Reads an n-byte field into Output, NUL-ended; bytes past the end of the
-// file read as zeros.
-void read_field(std::size_t n) {
-    std::memset(Output, 0, n + 1);
-    fp.read(Output, n);
-}
+// The header after its "NG": three 16-bit values, the title, the credits.
+constexpr std::size_t VALUES = 6;
+constexpr std::size_t TITLE = 40;
+constexpr std::size_t CREDIT = 66;
+constexpr std::size_t CREDITS = 5;
+constexpr std::size_t REST = VALUES + TITLE + CREDITS * CREDIT;
 
-std::int16_t read_value() {
-    unsigned char b[2] = {0, 0};
-    fp.read(b, 2);
-    return static_cast<std::int16_t>(b[0] | b[1] << 8);
+static_assert(sizeof Output >= TITLE + 1 + CREDITS * (CREDIT + 1), "Output holds the header's texts");
+
+std::int16_t value_at(const unsigned char* b) { return static_cast<std::int16_t>(b[0] | b[1] << 8); }
+
+// Copies an n-byte field into `to`, NUL-ended; gives `to`.
+char* text_at(char* to, const unsigned char* field, std::size_t n) {
+    std::memcpy(to, field, n);
+    to[n] = '\0';
+    return to;
 }
 
 }  // namespace
 
 void NGHeader() {
-    read_field(2);
+    unsigned char signature[2] = {0, 0};
+    fp.read(signature, 2);
     DTA.size -= 2;
-    if (Output[0] != 'N' || Output[1] != 'G') return;
+    if (signature[0] != 'N' || signature[1] != 'G') return;
 
-    std::int16_t c = read_value();
-    dos::std_output.print("I Dont Know   : %d\n", c);
-    c = read_value();
-    dos::std_output.print("I Dont Know   : %d\n", c);
-    c = read_value();
-    dos::std_output.print("Menu Count    : %d\n", c);
+    // The rest at once; bytes past the end of the file read as zeros.
+    unsigned char rest[REST] = {};
+    fp.read(rest, REST);
+    DTA.size -= REST;
 
-    read_field(40);
-    dos::std_output.print("Database Name : %s\n", Output);
-    ot.print("!name : %s\n", Output);
-    dos::std_output.print("Credits :\n");
-    ot.print("!credits:\n");
-    DTA.size -= 46;
+    // The texts, NUL-ended in Output: the title, then each credit.
+    const unsigned char* field = rest + VALUES;
+    char* title = text_at(Output, field, TITLE);
+    char* credit[CREDITS];
+    for (std::size_t k = 0; k != CREDITS; ++k)
+        credit[k] = text_at(Output + TITLE + 1 + k * (CREDIT + 1), field + TITLE + k * CREDIT, CREDIT);
 
-    for (c = 0; c != 5; ++c) {
-        read_field(66);
-        dos::std_output.print("%s\n", Output);
-        ot.print("%s\n", Output);
-        DTA.size -= 66;
-    }
+    dos::std_output.print("I Dont Know   : %d\n"
+                          "I Dont Know   : %d\n"
+                          "Menu Count    : %d\n"
+                          "Database Name : %s\n"
+                          "Credits :\n"
+                          "%s\n%s\n%s\n%s\n%s\n",
+                          value_at(rest), value_at(rest + 2), value_at(rest + 4), title, credit[0], credit[1],
+                          credit[2], credit[3], credit[4]);
+    ot.print("!name : %s\n"
+             "!credits:\n"
+             "%s\n%s\n%s\n%s\n%s\n",
+             title, credit[0], credit[1], credit[2], credit[3], credit[4]);
 }

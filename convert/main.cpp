@@ -9,7 +9,7 @@
 #include "state.h"
 
 #include <cerrno>
-#include <cstdio>
+#include <cstring>
 
 static_assert(sizeof Output >= sizeof Path + dos::MAX_NAME + 4, "Output holds a path, a name and .TXT");
 
@@ -17,13 +17,21 @@ namespace {
 
 int status = 0;
 
-// Writes `dir` followed by `name` into Output.
-void compose(const char* dir, const char* name) { std::snprintf(Output, sizeof Output, "%s%s", dir, name); }
-
-void listing_path() {
-    compose(OPath, DTA.name);
-    strmfe(Output, "TXT");
+// Writes `dir` followed by `name` into Output, cut to fit; gives where
+// the name begins.
+char* compose(const char* dir, const char* name) {
+    std::size_t d = std::strlen(dir), n = std::strlen(name);
+    if (d > sizeof Output - 1) d = sizeof Output - 1;
+    if (n > sizeof Output - 1 - d) n = sizeof Output - 1 - d;
+    std::memcpy(Output, dir, d);
+    std::memcpy(Output + d, name, n);
+    Output[d + n] = '\0';
+    return Output + d;
 }
+
+// The directory ends in a backslash, so the name alone holds the dot of
+// any extension.
+void listing_path() { strmfe(compose(OPath, DTA.name), "TXT"); }
 
 // One line on standard error: "nglist: <what> <path>: <why>".  What was
 // shown of the file before goes out first, so that in a log of both

@@ -31,9 +31,13 @@ constexpr unsigned A_SUBDIR = 0x10;
 struct find_t {
     find_state reserved;
     unsigned attrib = 0;
-    std::int64_t size = 0;   // bytes; 64-bit so that large files are seen
+    // Bytes, 64-bit so that large files are seen; SIZE_UNTOLD where the
+    // host's directory listing does not give it and the search did not look
+    // at the file itself (a regular file on POSIX): the opened file tells.
+    std::int64_t size = 0;
     char name[MAX_NAME] = {};
 };
+constexpr std::int64_t SIZE_UNTOLD = -1;
 
 // Starts a search for the entries that `pattern` (an optional drive and
 // directory, then a name that may hold * and ?) matches.  Gives 0 and the

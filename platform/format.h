@@ -27,23 +27,34 @@ inline char* decimal(long v, char* end) {
 
 template <class Put>
 void blanks(std::size_t n, Put& put) {
-    static const char sixteen[] = "                ";
-    for (; n > 16; n -= 16) put(sixteen, 16, false);
-    put(sixteen, n, false);
+    static const char run[] = "                                ";
+    constexpr std::size_t most = sizeof run - 1;
+    for (; n > most; n -= most) put(run, most, false);
+    put(run, n, false);
 }
 
 }  // namespace format_detail
 
 // Hands the text that `f` formats from `args` to put(text, length,
 // is_argument) piece by piece, in order; is_argument marks the text of a
-// %s.
+// %s.  Each line feed of the format's own text comes as a piece of its
+// own, so that a stream in text mode looks for line feeds in arguments
+// only.  The format is read once, a byte at a time: the program's formats
+// are short, and their pieces shorter still.
 template <class Put>
 void format_pieces(const char* f, va_list args, Put put) {
-    while (*f) {
-        const char* pct = std::strchr(f, '%');
-        put(f, pct ? static_cast<std::size_t>(pct - f) : std::strlen(f), false);
-        if (!pct) return;
-        const char* c = pct + 1;
+    for (;;) {
+        const char* c = f;
+        // Every byte that ends a piece (NUL, line feed, '%') is below '&'.
+        while (static_cast<unsigned char>(*c) > '%' || (*c && *c != '%' && *c != '\n')) ++c;
+        if (c != f) put(f, static_cast<std::size_t>(c - f), false);
+        if (!*c) return;
+        if (*c == '\n') {
+            put(c, 1, false);
+            f = c + 1;
+            continue;
+        }
+        const char* const pct = c++;
         bool left = *c == '-';
         if (left) ++c;
         std::size_t width = 0;
@@ -54,22 +65,25 @@ void format_pieces(const char* f, va_list args, Put put) {
 
         char digits[24];
         const char* text;
+        std::size_t n;
         bool argument = false;
         if (*c == 's') {
             text = va_arg(args, const char*);
+            n = std::strlen(text);
             argument = true;
         } else if (*c == 'd') {
-            digits[sizeof digits - 1] = '\0';
-            text = format_detail::decimal(is_long ? va_arg(args, long) : va_arg(args, int), digits + sizeof digits - 1);
+            char* const end = digits + sizeof digits;
+            text = format_detail::decimal(is_long ? va_arg(args, long) : va_arg(args, int), end);
+            n = static_cast<std::size_t>(end - text);
         } else if (*c == '%') {
-            text = "%";
-        } else {   // not one of the program's formats
-            if (*c) ++c;
+            text = c;
+            n = 1;
+        } else {   // not one of the program's formats; a line feed stays a piece
+            if (*c && *c != '\n') ++c;
             put(pct, static_cast<std::size_t>(c - pct), false);
             f = c;
             continue;
         }
-        std::size_t n = std::strlen(text);
         if (!left && width > n) format_detail::blanks(width - n, put);
         put(text, n, argument);
         if (left && width > n) format_detail::blanks(width - n, put);

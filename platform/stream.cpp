@@ -146,12 +146,13 @@ void OutFile::send(const char* s, std::size_t n) {
     }
 }
 
-// Puts bytes into the buffer as they are.
+// Puts bytes into the buffer as they are, making room for them first.
 void OutFile::emit(const char* s, std::size_t n) {
     if (tied_) tied_->flush();
     if (err_) return;
     if (len_ + n > sizeof buf_ || (len_ == 0 && n >= sizeof buf_ / 2)) {
         flush();
+        if (err_) return;   // nothing goes out after what was lost
         if (n >= sizeof buf_ / 2) {   // large enough to go out as it is
             send(s, n);
             return;
@@ -165,16 +166,17 @@ void OutFile::put(const char* s, std::size_t n) {
     if (text_) {
         while (const void* lf = std::memchr(s, '\n', n)) {
             std::size_t k = static_cast<const char*>(lf) - s;
-            emit(s, k);
-            emit("\r\n", 2);
+            put_plain(s, k);
+            put_plain("\r\n", 2);
             s += k + 1;
             n -= k + 1;
         }
     }
-    emit(s, n);
+    put_plain(s, n);
 }
 
 void OutFile::write(const char* s, std::size_t n) {
+    if (tied_) tied_->flush();
     put(s, n);
     if (terminal_) flush();
 }
@@ -195,13 +197,17 @@ void OutFile::put_shown(const char* s, std::size_t n) {
 }
 
 void OutFile::print(const char* format, ...) {
+    if (tied_) tied_->flush();
     va_list args;
     va_start(args, format);
+    // The format's own text holds a line feed only as a piece of its own.
     format_pieces(format, args, [this](const char* s, std::size_t n, bool argument) {
-        if (argument)
+        if (argument && (text_ || terminal_))
             put_shown(s, n);
+        else if (text_ && n == 1 && *s == '\n')
+            put_plain("\r\n", 2);
         else
-            put(s, n);
+            put_plain(s, n);
     });
     va_end(args);
     if (terminal_) flush();

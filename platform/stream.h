@@ -83,13 +83,9 @@ public:
     // Writes `n` bytes that hold no line feed, as they are; half a buffer
     // or more goes out without being copied.
     void write_plain(const char* s, std::size_t n) {
-        if (!terminal_ && n < sizeof buf_ / 2 && n <= sizeof buf_ - len_) {
-            std::memcpy(buf_ + len_, s, n);
-            len_ += n;
-        } else {
-            emit(s, n);
-            if (terminal_) flush();
-        }
+        if (!terminal_) return put_plain(s, n);
+        emit(s, n);
+        flush();
     }
     // Room for `n` bytes that hold no line feed, to be filled and then
     // passed on by commit(used); n at most the buffer's size.  Made for
@@ -126,6 +122,17 @@ public:
     static constexpr unsigned FLUSH_MS = 50;
 
 private:
+    // Puts bytes into the buffer as they are: copied while they fit and are
+    // short, else through emit().  The stream tied to this one is flushed
+    // by the caller, once for all the pieces of a text.
+    void put_plain(const char* s, std::size_t n) {
+        if (n < sizeof buf_ / 2 && n <= sizeof buf_ - len_) {
+            std::memcpy(buf_ + len_, s, n);
+            len_ += n;
+        } else {
+            emit(s, n);
+        }
+    }
     void emit(const char* s, std::size_t n);
     void put(const char* s, std::size_t n);
     void put_shown(const char* s, std::size_t n);

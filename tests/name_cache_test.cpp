@@ -5,6 +5,7 @@
 // directory put in place of the old.
 #include "platform/dos.h"
 #include "platform/posix/names.h"
+#include "path_changes.h"
 #include "platform/stream.h"
 #include "tempdir.h"
 
@@ -38,7 +39,8 @@ std::string numbered(const char* prefix, int n, const char* suffix) {
 Names cached(const std::string& dir) {
     Names got;
     if (const dos::posix::Entries* entries = dos::posix::list_dir(dir))
-        for (const auto& e : *entries) got.push_back(e.name);
+        entries->each_name([&](const dos::posix::Entry& e) { got.push_back(e.name); });
+    std::sort(got.begin(), got.end());
     return got;
 }
 
@@ -164,42 +166,8 @@ TEST_F(NameCache, SeesANewDirectoryPutInPlaceOfTheOld) {
 // the way says otherwise: each way of making the same path lead to another
 // directory between two searches is seen.
 TEST_F(NameCache, SeesAnotherDirectoryPutInPlaceAlongThePath) {
-    const struct {
-        const char* what;
-        void (*change)(const TempDir& tmp, const std::string& top);
-    } cases[] = {
-        {"a step above renamed, another made in its place",
-         [](const TempDir& tmp, const std::string& top) {
-             std::filesystem::rename(tmp / top, tmp / (top + "OLD"));
-             tmp.mkdir(top + "/DEEP");
-         }},
-        {"a step above removed and made again",
-         [](const TempDir& tmp, const std::string& top) {
-             std::filesystem::remove_all(tmp / top);
-             tmp.mkdir(top + "/DEEP");
-         }},
-        {"a step above replaced by a link to another tree",
-         [](const TempDir& tmp, const std::string& top) {
-             std::filesystem::rename(tmp / top, tmp / (top + "OLD"));
-             tmp.mkdir(top + "ELSE/DEEP");
-             ASSERT_EQ(symlink((top + "ELSE").c_str(), (tmp / top).c_str()), 0);
-         }},
-        {"a step above renamed over by another",
-         [](const TempDir& tmp, const std::string& top) {
-             tmp.mkdir(top + "NEW/DEEP");
-             std::filesystem::remove(tmp / (top + "/DEEP/A.NG"));
-             std::filesystem::remove(tmp / (top + "/DEEP"));
-             std::filesystem::rename(tmp / (top + "NEW"), tmp / top);
-         }},
-        {"the parent of the step above renamed, another made in its place",
-         [](const TempDir& tmp, const std::string& top) {
-             std::filesystem::rename(tmp / top, tmp / (top + "OLD"));
-             tmp.mkdir(top + "/DEEP");
-             std::filesystem::rename(tmp / (top + "OLD/DEEP"), tmp / (top + "/DEEP/DEEP"));
-         }},
-    };
     int number = 0;
-    for (const auto& c : cases) {
+    for (const auto& c : path_changes) {
         std::string top = numbered("T", number++, "");
         tmp.mkdir(top + "/DEEP");
         tmp.write(top + "/DEEP/A.NG", "");

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -96,12 +98,18 @@ TEST_F(Search, ReportsSortedUpperCaseNamesOnce) {
     EXPECT_EQ(names("*.TXT"), Names{});
 }
 
-TEST_F(Search, GivesSizesAndTheExactNamesEntry) {
+TEST_F(Search, TellsWhatTheListingTellsAndLooksAtLinks) {
+    // A regular file's size is not looked for; a link is looked through.
+    // The links show which of the names for one DOS name the search took.
     tmp.write("Alpha.ng", "four");
-    tmp.write("ALPHA.NG", "six666");
+    tmp.write("six", "six666");
+    ASSERT_EQ(symlink("six", (tmp / "ALPHA.NG").c_str()), 0);
+    tmp.write("two", "22");
+    ASSERT_EQ(symlink("two", (tmp / "Beta.ng").c_str()), 0);
     tmp.write("beta.ng", "1");
-    tmp.write("Beta.ng", "22");
     tmp.mkdir("dir.ng");
+    ASSERT_EQ(symlink("dir.ng", (tmp / "linked.ng").c_str()), 0);
+    tmp.write("plain.ng", "12345");
     dos::find_t f;
     ASSERT_EQ(dos::_dos_findfirst("*.NG", 0xFF, &f), 0u);
     EXPECT_STREQ(f.name, "ALPHA.NG");
@@ -109,9 +117,15 @@ TEST_F(Search, GivesSizesAndTheExactNamesEntry) {
     ASSERT_EQ(dos::_dos_findnext(&f), 0u);
     EXPECT_STREQ(f.name, "BETA.NG");
     EXPECT_EQ(f.size, 2);   // else the smallest name: "Beta.ng" < "beta.ng"
+    for (const char* dir : {"DIR.NG", "LINKED.NG"}) {
+        ASSERT_EQ(dos::_dos_findnext(&f), 0u);
+        EXPECT_STREQ(f.name, dir);
+        EXPECT_EQ(f.attrib & dos::A_SUBDIR, dos::A_SUBDIR) << dir;
+    }
     ASSERT_EQ(dos::_dos_findnext(&f), 0u);
-    EXPECT_STREQ(f.name, "DIR.NG");
-    EXPECT_EQ(f.attrib & dos::A_SUBDIR, dos::A_SUBDIR);
+    EXPECT_STREQ(f.name, "PLAIN.NG");
+    EXPECT_EQ(f.attrib, dos::A_NORMAL);
+    EXPECT_EQ(f.size, dos::SIZE_UNTOLD);
     EXPECT_NE(dos::_dos_findnext(&f), 0u);
 }
 

@@ -68,7 +68,6 @@ TEST_F(Streams, FindsAndOpensAFilePast4GiB) {
     ::close(fd);
     dos::find_t f;
     ASSERT_EQ(dos::_dos_findfirst("HUGE.NG", 0xFF, &f), 0u);
-    EXPECT_EQ(f.size, size);
     ASSERT_EQ(in.open("C:\\HUGE.NG"), dos::InFile::OPENED);
     EXPECT_EQ(in.size(), size);
     EXPECT_EQ(in.getc(), 0);
@@ -174,6 +173,34 @@ TEST_F(Streams, ReadsAndWritesMemoryInPlaceOfFiles) {
     EXPECT_FALSE(out.close());
     EXPECT_EQ(out.error(), EIO);
     EXPECT_EQ(taken, "ab\r\ncdx");
+}
+
+TEST_F(Streams, WritesNothingMoreOnceAWriteFailed) {
+    // The buffered text cannot go out; a text large enough to go out
+    // without the buffer, and with room for it, must not follow it.
+    std::string room(dos::WRITE_BUFFER / 2 + 16, '\0');
+    dos::Memory sink{room.data(), room.size()};
+    out.attach(&sink, false);
+    std::string quarter(dos::WRITE_BUFFER / 4, 'a'), second(dos::WRITE_BUFFER / 2, 'b');
+    for (int i = 0; i < 3; ++i) out.puts(quarter.c_str());
+    out.puts(second.c_str());
+    out.print("%s\n", second.c_str());
+    EXPECT_FALSE(out.close());
+    EXPECT_EQ(out.error(), ENOSPC);
+    EXPECT_EQ(sink.at, 0u);
+}
+
+TEST_F(Streams, PrintsLineFeedsAsTheStreamStoresThem) {
+    // In text mode both the format's line feeds and an argument's are CR LF.
+    char room[64];
+    for (bool text : {true, false}) {
+        dos::Memory sink{room, sizeof room};
+        out.attach(&sink, text);
+        out.print("a\n%s|%5s\n\n%d%%\n", "b\nc\n", "\n", -4);
+        EXPECT_TRUE(out.close());
+        EXPECT_EQ(std::string(room, sink.at), text ? "a\r\nb\r\nc\r\n|    \r\n\r\n\r\n-4%\r\n" : "a\nb\nc\n|    \n\n\n-4%\n")
+            << text;
+    }
 }
 
 }  // namespace

@@ -8,9 +8,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <string_view>
 
 namespace dos {
 
@@ -23,13 +24,26 @@ struct Drive {
     std::string text;                // the current directory as getcwd gives it, "" if it cannot
     std::string host;                // the current directory's host path
 
-    void set_cwd(std::vector<std::string> steps, int number);
+    void set_cwd(const std::string& path, int number);
 };
 
-// "C:\DIR\SUB": kept with the directory, since it is asked for far more
-// often than the directory changes.
-void Drive::set_cwd(std::vector<std::string> steps, int number) {
-    cwd = std::move(steps);
+std::vector<std::string> split_host(const std::string& path, std::size_t from = 0) {
+    std::vector<std::string> steps;
+    std::size_t i = from;
+    while (i < path.size()) {
+        std::size_t j = path.find('/', i);
+        if (j == std::string::npos) j = path.size();
+        if (j > i) steps.push_back(path.substr(i, j - i));
+        i = j + 1;
+    }
+    return steps;
+}
+
+// Host path `path`, the root or a directory below it, as the current
+// directory.  "C:\DIR\SUB": kept with the directory, since it is asked for
+// far more often than the directory changes.
+void Drive::set_cwd(const std::string& path, int number) {
+    cwd = split_host(path, root.size());
     host = root;
     for (const std::string& step : cwd) {
         if (host.back() != '/') host += '/';
@@ -51,18 +65,6 @@ void Drive::set_cwd(std::vector<std::string> steps, int number) {
 Drive drives[26];
 int current = 2;   // C:
 
-std::vector<std::string> split_host(const std::string& path) {
-    std::vector<std::string> steps;
-    std::size_t i = 0;
-    while (i < path.size()) {
-        std::size_t j = path.find('/', i);
-        if (j == std::string::npos) j = path.size();
-        if (j > i) steps.push_back(path.substr(i, j - i));
-        i = j + 1;
-    }
-    return steps;
-}
-
 // Drive C: is the host's root, its current directory the process's.
 void start() {
     static bool started = false;
@@ -77,7 +79,7 @@ void start() {
     buf.resize(std::strlen(buf.c_str()));
     drives[2].present = true;
     drives[2].root.assign(1, '/');
-    drives[2].set_cwd(split_host(buf), 2);
+    drives[2].set_cwd(buf, 2);
 }
 
 bool is_dir(const std::string& host) {
@@ -86,7 +88,7 @@ bool is_dir(const std::string& host) {
 }
 
 
-bool same_name(const std::string& a, const std::string& b) {
+bool same_name(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
         if (upcase(a[i]) != upcase(b[i])) return false;
@@ -97,20 +99,31 @@ bool same_name(const std::string& a, const std::string& b) {
 
 namespace posix {
 
-std::string host_path(const Resolved& r) {
-    std::string s = drives[r.drive].root;
-    for (const std::string& step : r.steps) {
-        if (s.back() != '/') s += '/';
-        s += step;
-    }
-    return s;
+namespace {
+
+// Appends host name `name` to the path `r` has reached.
+void step_down(Resolved* r, std::string_view name) {
+    if (r->host.back() != '/') r->host += '/';
+    r->name_at = r->host.size();
+    r->host += name;
 }
+
+// Takes the path `r` has reached, `depth` steps below the root of
+// `root.size()` bytes, back to the directory above.
+void step_up(Resolved* r, std::size_t root, std::size_t depth) {
+    r->host.resize(std::max(r->host.rfind('/'), root));
+    r->name_at = depth > 1 ? r->host.rfind('/') + 1 : r->host.size();
+}
+
+}  // namespace
 
 bool resolve(const char* path, bool may_be_new, Resolved* r) {
     start();
     if (std::strlen(path) >= MAX_PATHLEN) return false;
     r->drive = current;
     r->exists = true;
+    r->kind = Kind::UNKNOWN;
+    r->at = -1;
     if (!drives[current].present) return false;
     const char* full = path;
     if (path[0] && path[1] == ':') {
@@ -129,50 +142,57 @@ bool resolve(const char* path, bool may_be_new, Resolved* r) {
         path = full + n;
         from_cwd = true;
     }
-    if (from_cwd)
-        r->steps = d.cwd;
-    else
-        r->steps.clear();
-    r->kind = Kind::UNKNOWN;
+    // The host path so far, and the number of its steps below the root.
+    r->host = from_cwd ? d.host : d.root;
+    std::size_t depth = from_cwd ? d.cwd.size() : 0;
+    std::size_t slash = r->host.rfind('/');
+    r->name_at = depth ? slash + 1 : r->host.size();
 
     // Names that differ only in case map to one entry; along the drive's
     // current directory that entry is the current directory's own, so that
     // its name, read and given back, leads to the same place.  `shared`
     // counts the leading steps that are the current directory's.
     const std::vector<std::string>& cwd = d.cwd;
-    std::size_t shared = r->steps.size();
-    std::string dir = from_cwd ? d.host : d.root;
+    std::size_t shared = depth;
     const char* p = path;
     while (*p) {
         while (is_separator(*p)) ++p;
-        const char* e = p;
-        while (*e && !is_separator(*e)) ++e;
-        std::string step(p, e);
+        const char* e = p + std::strcspn(p, "\\/");   // to the next separator
+        std::string_view step(p, static_cast<std::size_t>(e - p));
         p = e;
         if (step.empty() || step == ".") continue;
+        r->kind = Kind::UNKNOWN;
+        r->at = -1;
         if (step == "..") {
-            r->kind = Kind::UNKNOWN;
-            if (!r->steps.empty()) r->steps.pop_back();
-            shared = std::min(shared, r->steps.size());
-            dir = host_path(*r);
+            if (depth) {
+                step_up(r, d.root.size(), depth);
+                --depth;
+            }
+            shared = std::min(shared, depth);
             continue;
         }
-        std::size_t depth = r->steps.size();
-        std::string found;
-        r->kind = Kind::UNKNOWN;
         if (shared == depth && depth < cwd.size() && same_name(cwd[depth], step)) {
-            found = cwd[depth];
+            step_down(r, cwd[depth]);
             ++shared;
-        } else if (!posix::find_name(dir, step, &found, &r->kind)) {
+            ++depth;
+            continue;
+        }
+        int at;
+        const Entries* entries = posix::list_dir(r->host, &at);
+        const Entry* found = entries ? entries->find(step) : nullptr;
+        if (!found) {
             while (is_separator(*p)) ++p;
             if (*p || !may_be_new) return false;
-            found = upper(step);
+            step_down(r, step);
+            for (std::size_t i = r->name_at; i < r->host.size(); ++i) r->host[i] = upcase(r->host[i]);
             r->exists = false;
+            r->at = entries ? at : -1;
+            break;
         }
-        if (dir.back() != '/') dir += '/';
-        dir += found;
-        r->steps.push_back(std::move(found));
-        if (!r->exists) break;
+        r->kind = found->kind;
+        r->at = at;
+        step_down(r, found->name);
+        ++depth;
     }
     return true;
 }
@@ -208,9 +228,9 @@ int chdir(const char* path) {
     }
     posix::Resolved r;
     if (!posix::resolve(path, false, &r)) return -1;
-    if (r.steps == drives[r.drive].cwd) return 0;
-    if (!is_dir(posix::host_path(r))) return -1;
-    drives[r.drive].set_cwd(std::move(r.steps), r.drive);
+    if (r.host == drives[r.drive].host) return 0;
+    if (!is_dir(r.host)) return -1;
+    drives[r.drive].set_cwd(r.host, r.drive);
     return 0;
 }
 
@@ -225,7 +245,7 @@ bool add_drive(char letter, const char* root, const char* cwd) {
     Drive& d = drives[letter - 'A'];
     d.present = true;
     d.root = top;
-    d.set_cwd(split_host(cwd), letter - 'A');
+    d.set_cwd(here, letter - 'A');
     return true;
 }
 

@@ -18,10 +18,14 @@ FileId identity(const struct stat& st) {
 }
 
 // Opened without blocking, should it be a FIFO with no writer or a device;
-// O_NONBLOCK means nothing to a regular file.
-int open_quietly(const std::string& path, int flags) {
-    return ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+// O_NONBLOCK means nothing to a regular file.  Within the directory that
+// the cache holds open where it may, else through the whole path.
+int open_quietly(const posix::Resolved& r, int flags) {
+    return ::openat(r.base(), r.relative(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
 }
+
+// One per kind of use, kept so that their paths' room is had once.
+posix::Resolved input_path, listing_path;
 
 // Plain blocking writes to what is not a regular file.
 void make_blocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK); }
@@ -56,24 +60,23 @@ bool write(handle h, const char* s, std::size_t n, int* err) {
 int close(handle h) { return ::close(static_cast<int>(h)) == 0 ? 0 : errno; }
 
 InFile::Open open_input(const char* path, handle* h, FileId* id, std::int64_t* size, int* err) {
-    posix::Resolved r;
+    posix::Resolved& r = input_path;
     if (!posix::resolve(path, false, &r)) {
         *err = ENOENT;
         return InFile::FAILED;
     }
-    std::string host = posix::host_path(r);
     // Nothing but a regular file is opened at all: opening a device can do
     // something of its own.  What the directory's listing knows to be one
     // needs no look of its own; the check after the open stays.
     struct stat st;
     if (r.kind != posix::Kind::REGULAR) {
-        if (stat(host.c_str(), &st) != 0) {
+        if (fstatat(r.base(), r.relative(), &st, 0) != 0) {
             *err = errno;
             return InFile::FAILED;
         }
         if (!S_ISREG(st.st_mode)) return InFile::NOT_REGULAR;
     }
-    int fd = open_quietly(host, O_RDONLY);
+    int fd = open_quietly(r, O_RDONLY);
     if (fd < 0) {
         *err = errno;
         return InFile::FAILED;
@@ -89,18 +92,17 @@ InFile::Open open_input(const char* path, handle* h, FileId* id, std::int64_t* s
 }
 
 OutFile::Create create_output(const char* path, const FileId& input, handle* h, int* err) {
-    posix::Resolved r;
+    posix::Resolved& r = listing_path;
     if (!posix::resolve(path, true, &r)) {
         *err = ENOENT;
         return OutFile::FAILED;
     }
-    std::string host = posix::host_path(r);
     // A file that did not exist cannot be the one being read, nor anything
     // but an empty regular file.
     if (!r.exists) {
-        int fd = open_quietly(host, O_WRONLY | O_CREAT | O_EXCL);
+        int fd = open_quietly(r, O_WRONLY | O_CREAT | O_EXCL);
         if (fd >= 0) {
-            posix::note_created(r.steps.back());
+            posix::note_created(r.name());
             *h = fd;
             return OutFile::CREATED;
         }
@@ -112,7 +114,7 @@ OutFile::Create create_output(const char* path, const FileId& input, handle* h, 
     // Opened without O_TRUNC: nothing is emptied before it is known not to
     // be the file being read.  Never through a symbolic link, which could
     // lead the listing anywhere (ELOOP).
-    int fd = open_quietly(host, O_WRONLY | O_CREAT | O_NOFOLLOW);
+    int fd = open_quietly(r, O_WRONLY | O_CREAT | O_NOFOLLOW);
     if (fd < 0) {
         *err = errno;
         return OutFile::FAILED;

@@ -3,7 +3,7 @@
 #ifdef __linux__
 
 #include <fcntl.h>
-#include <poll.h>
+#include <sys/epoll.h>
 #include <sys/inotify.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -22,6 +22,9 @@ int reports = -1;
 // The mount table, which the kernel marks when a file system is mounted or
 // unmounted; -1 if there is none to be had.
 int mounts = -1;
+// Both of them, for one look at the kernel that tells whether either has
+// news; -1 without the mount table.
+int either = -1;
 
 // What changes the names in a directory, or ends it.  A directory that
 // takes the place of this one by rename ends it too (IN_DELETE_SELF).
@@ -65,35 +68,60 @@ void give_up(void (*apply)(const Change&)) {
     reports = -2;
     if (mounts >= 0) ::close(mounts);
     mounts = -1;
+    if (either >= 0) ::close(either);
+    either = -1;
     apply({Change::LOST, -1, nullptr});
 }
 
 // Whether reports are waiting, with a mount change handed to `apply`: one
-// look at the kernel for both.  A mount change is marked for the next look
-// only, so it is handed over here or never.
+// look at the kernel for both.  The kernel marks both ready as it makes
+// the change, so a change made before the look is seen by it.  A mount
+// change is marked for the next look only, so it is handed over here or
+// never.
 bool waiting(void (*apply)(const Change&)) {
-    if (mounts < 0) return true;
-    pollfd fds[2] = {{reports, POLLIN, 0}, {mounts, POLLPRI, 0}};
+    if (either < 0) return true;
+    epoll_event ready[2];
     int n;
     do
-        n = poll(fds, 2, 0);
+        n = epoll_wait(either, ready, 2, 0);
     while (n < 0 && errno == EINTR);
     if (n < 0) {   // cannot tell: the reports are read, the paths doubted
         apply({Change::MOUNTED, -1, nullptr});
         return true;
     }
-    if (fds[1].revents) apply({Change::MOUNTED, -1, nullptr});
-    return fds[0].revents != 0;
+    bool news = false;
+    for (int i = 0; i < n; ++i) {
+        if (ready[i].data.fd == mounts)
+            apply({Change::MOUNTED, -1, nullptr});
+        else
+            news = true;
+    }
+    return news;
+}
+
+bool add(int fd, std::uint32_t what) {
+    epoll_event e{};
+    e.events = what;
+    e.data.fd = fd;
+    return epoll_ctl(either, EPOLL_CTL_ADD, fd, &e) == 0;
 }
 
 // Opens the reports and the mount table at the first need of either.
+// Without both together, there are no paths known to lead anywhere.
 void start() {
     if (reports != -1) return;
     reports = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (reports < 0)
+    if (reports < 0) {
         reports = -2;
-    else
-        mounts = ::open("/proc/self/mounts", O_RDONLY | O_CLOEXEC);
+        return;
+    }
+    mounts = ::open("/proc/self/mounts", O_RDONLY | O_CLOEXEC);
+    either = mounts >= 0 ? epoll_create1(EPOLL_CLOEXEC) : -1;
+    if (either < 0 || !add(reports, EPOLLIN) || !add(mounts, EPOLLPRI)) {
+        if (either >= 0) ::close(either);
+        if (mounts >= 0) ::close(mounts);
+        either = mounts = -1;
+    }
 }
 
 }  // namespace
@@ -141,7 +169,7 @@ void read_changes(void (*apply)(const Change&)) {
 
 bool mounts_reported() {
     start();
-    return mounts >= 0;
+    return either >= 0;
 }
 
 }  // namespace dos::posix
