@@ -38,6 +38,11 @@ static_assert(2 * LISTING_ROOM <= OUTPUT_SIZE && 2 * PROGRESS_ROOM <= PROGRESS_C
 
 bool scanner_available(Scanner s) { return scan_of(s) != nullptr; }
 
+unsigned scanner_block(Scanner s) {
+    const BlockScan* b = scan_of(s);
+    return b ? b->block : 0;
+}
+
 bool use_scanner(Scanner s) {
     const BlockScan* b = scan_of(s);
     if (b) scanning = b;

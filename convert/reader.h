@@ -22,6 +22,8 @@ constexpr unsigned SPACE_RUN = 9;
 // default it takes the widest that this build and processor have.
 enum class Scanner { WORD, SSE2, AVX2 };
 bool scanner_available(Scanner s);
+// The bytes s takes a block at a time; 0 when s is not available.
+unsigned scanner_block(Scanner s);
 // Makes every later body scan with s; false, changing nothing, when s is
 // not available.
 bool use_scanner(Scanner s);

@@ -53,11 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const struct {
         Scanner scanner;
         const char* name;
-        std::size_t block;
-    } scans[] = {{Scanner::WORD, "word", 8}, {Scanner::SSE2, "SSE2", 64}, {Scanner::AVX2, "AVX2", 64}};
+    } scans[] = {{Scanner::WORD, "word"}, {Scanner::SSE2, "SSE2"}, {Scanner::AVX2, "AVX2"}};
     for (const auto& s : scans) {
         if (!use_scanner(s.scanner)) continue;
-        const bool bytewise = window <= 2 * s.block;
+        const bool bytewise = window <= 2 * std::size_t{scanner_block(s.scanner)};
         if (bytewise && bytewise_run) continue;
         bytewise_run |= bytewise;
         // The listing compared as it is written, in the conversion's
