@@ -232,7 +232,10 @@ bool read_dir(int fd, Entries* out, Identity* id, int* w) {
     return whole;
 }
 
-int open_dir(int at, const char* path) { return ::openat(at, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC); }
+// `extra`: O_NOFOLLOW where a step must be a directory of its own.
+int open_dir(int at, const char* path, int extra = 0) {
+    return ::openat(at, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC | extra);
+}
 
 // Walks the absolute host path `dir` from the root, watching each
 // directory before the step below it is taken, so that whatever the path
@@ -261,7 +264,7 @@ bool trace(const std::string& dir, Route* route, int* fd_out) {
         if (end == std::string::npos) end = dir.size();
         std::string step = dir.substr(at, end - at);
         at = end;
-        int below = ::openat(fd, step.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        int below = open_dir(fd, step.c_str(), O_NOFOLLOW);
         ::close(fd);
         fd = below;
     }
