@@ -1,8 +1,9 @@
 // nglist: converts NG databases into text listings in the current directory.
 //
 // Exit status: 0 when every pattern converted at least one file and nothing
-// failed, 1 otherwise.  A directory, FIFO or device among the matches is
-// passed over and is no failure in itself.
+// failed, 1 otherwise; a run ended by a signal ends as that signal ends a
+// program.  A directory, FIFO or device among the matches is passed over
+// and is no failure in itself.
 #include "../pathlib/pathlib.h"
 #include "../platform/args.h"
 #include "reader.h"
@@ -45,13 +46,23 @@ void complain(const char* what, const char* path, const char* why) {
 
 void complain(const char* what, const char* why) { complain(what, Output, why); }
 
-// A listing is never written through a symbolic link, which could lead
-// it anywhere the link points.
-const char* create_error(int code) {
-    return code == ELOOP ? "is a symbolic link; not written through" : dos::error_text(code);
+// Why a listing's name was not taken: what has it stays as it was.
+const char* refusal(dos::OutFile::Create made) {
+    switch (made) {
+    case dos::OutFile::IS_STDOUT: return "is the program's standard output; not replaced";
+    case dos::OutFile::IS_STDERR: return "is the program's standard error; not replaced";
+    // It could lead the listing anywhere the link points.
+    case dos::OutFile::IS_LINK: return "is a symbolic link; not written through";
+    case dos::OutFile::IS_DIRECTORY: return "is a directory";
+    case dos::OutFile::NOT_REGULAR: return "is not a regular file; not replaced";
+    case dos::OutFile::READ_ONLY: return "is read-only; not replaced";
+    default: return dos::error_text(ot.error());
+    }
 }
 
-// Converts the current match; true if it was converted.
+// Converts the current match; true if it was converted.  The listing is
+// kept only when it is whole: a run cut short by a failure or a signal
+// leaves any earlier listing of that name as it was.
 bool convert_match() {
     compose(Path, DTA.name);
     dos::std_output.print("\nFile          : %s\n", Output);
@@ -65,16 +76,14 @@ bool convert_match() {
     DTA.size = fp.size();
 
     listing_path();
-    switch (ot.create(Output, fp.id())) {
-    case dos::OutFile::IS_INPUT:
-        complain("", "is the database being converted; not replaced");
+    dos::OutFile::Create made = ot.create(Output, &fp);
+    if (made != dos::OutFile::CREATED) {
+        if (made == dos::OutFile::IS_INPUT)
+            complain("", "is the database being converted; not replaced");
+        else
+            complain("cannot create ", refusal(made));
         fp.close();
         return false;
-    case dos::OutFile::FAILED:
-        complain("cannot create ", create_error(ot.error()));
-        fp.close();
-        return false;
-    case dos::OutFile::CREATED: break;
     }
 
     NGHeader();
@@ -82,19 +91,29 @@ bool convert_match() {
     bool cut_short = DTA.size > 0;
     int read_error = fp.error();
     fp.close();
-    bool written = ot.close();
+    bool whole = !cut_short && !dos::interrupted();
+    bool written = ot.close(whole);
 
-    if (!written) {
-        listing_path();
-        complain("cannot write ", dos::error_text(ot.error()));
-        return false;
-    }
+    if (dos::interrupted()) return false;
     if (cut_short) {
         compose(Path, DTA.name);
         complain("cannot read ", read_error ? dos::error_text(read_error) : "file ended early");
         return false;
     }
+    if (!written) {
+        listing_path();
+        complain("cannot write ", dos::error_text(ot.error()));
+        return false;
+    }
     return true;
+}
+
+// What the console was given so far goes out; then the run ends as the
+// signal that interrupted it would have ended it.
+[[noreturn]] void end_interrupted() {
+    dos::std_output.flush();
+    dos::std_error.flush();
+    dos::end_interrupted(dos::interrupted());
 }
 
 }  // namespace
@@ -121,11 +140,13 @@ int main(int, char** argv) {
 
         bool converted = false;
         if (dos::_dos_findfirst(*arg, 0xFF, &DTA) == 0) {
-            do
+            do {
                 converted |= convert_match();
-            while (dos::_dos_findnext(&DTA) == 0);
+                if (dos::interrupted()) end_interrupted();
+            } while (dos::_dos_findnext(&DTA) == 0);
         }
         if (!converted) status = 1;
+        if (dos::interrupted()) end_interrupted();
     }
     if (!dos::std_output.flush()) {
         dos::std_error.print("nglist: standard output: %s\n", dos::error_text(dos::std_output.error()));

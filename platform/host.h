@@ -18,9 +18,36 @@ bool write(handle h, const char* s, std::size_t n, int* err);
 // Closes; gives 0 or an error code.
 int close(handle h);
 
-// Opens a regular file for reading; *size is the opened file's own size.
-InFile::Open open_input(const char* path, handle* h, FileId* id, std::int64_t* size, int* err);
-OutFile::Create create_output(const char* path, const FileId& input, handle* h, int* err);
+// Opens a regular file for reading; *info is the opened file's own.
+InFile::Open open_input(const char* path, handle* h, FileInfo* info, int* err);
+
+// What a DOS path names now, a link not followed.
+struct Found {
+    enum Kind { NONE, REGULAR, DIRECTORY, LINK, OTHER } kind = NONE;
+    // A file that this user may not replace (read-only).
+    bool read_only = false;
+    FileInfo info;   // of a REGULAR file
+};
+// False with *err when it cannot be told (a directory on the way is
+// missing, say); a path whose last step is missing gives NONE.
+bool look(const char* path, Found* found, int* err);
+// The identity of what an open handle writes to; false if it has none.
+bool identify(handle h, FileInfo* info);
+
+// The listing that is to take the name `path`: a new file of the
+// program's own in the same directory, open for writing.  `old` is what
+// look() found at `path`: the new file takes its permissions.  One listing
+// at a time.
+OutFile::Create create_output(const char* path, const Found& old, handle* h, int* err);
+// After the new file's handle is closed: with `keep`, it takes the
+// listing's name, replacing what has it; else it is removed.  False with
+// *err if the name could not be taken (the new file is then removed).
+bool finish_output(bool keep, int* err);
+
+// Where the signals that end a run are caught (console_start); see
+// dos::interrupted().
+int interrupted();
+[[noreturn]] void end_interrupted(int sig);
 
 // Run first: the standard streams are made safe to use (and never to be
 // taken by a file the program opens).

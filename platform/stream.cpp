@@ -18,17 +18,16 @@ OutFile std_error;
 void InFile::open(Memory* m) {
     close();
     err_ = 0;
-    id_ = FileId{};
-    size_ = static_cast<std::int64_t>(m->size);
+    info_ = FileInfo{};
+    info_.size = static_cast<std::int64_t>(m->size);
     memory_ = m;
 }
 
 InFile::Open InFile::open(const char* path) {
     close();
     err_ = 0;
-    id_ = FileId{};
-    size_ = 0;
-    return host::open_input(path, &handle_, &id_, &size_, &err_);
+    info_ = FileInfo{};
+    return host::open_input(path, &handle_, &info_, &err_);
 }
 
 void InFile::close() {
@@ -80,15 +79,67 @@ std::size_t InFile::read(void* dst, std::size_t n) {
 
 // ---- OutFile
 
-OutFile::Create OutFile::create(const char* path, const FileId& input) {
+namespace {
+
+// The identities of standard output and standard error, which no listing
+// may take (console_open).
+FileInfo console_files[2];
+
+bool same_file(const FileId& a, const FileId& b) { return a.known && b.known && a == b; }
+
+}  // namespace
+
+// Whether the regular file `path`, of `old`'s size and time, holds what
+// `input` begins with.  Where the host cannot tell two names of one file
+// apart (another view of the same folder, another drive letter for it),
+// its content can.  The candidate's bytes are read into this stream's
+// buffer, which holds nothing yet.
+bool OutFile::holds_input(const char* path, const FileInfo& old, InFile& input) {
+    static_assert(HEAD_CHECK <= sizeof buf_, "the head read fits the buffer");
+    if (old.size != input.size() || old.stamp != input.info().stamp) return false;
+    std::size_t avail;
+    const unsigned char* head = input.window(&avail);
+    std::size_t want = old.size < static_cast<std::int64_t>(HEAD_CHECK) ? static_cast<std::size_t>(old.size) : HEAD_CHECK;
+    if (avail < want) want = avail;
+    host::handle h;
+    FileInfo info;
+    int err = 0;
+    if (host::open_input(path, &h, &info, &err) != InFile::OPENED) return false;
+    std::size_t got = 0;
+    while (got < want) {
+        long n = host::read(h, buf_ + got, want - got, &err);
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    host::close(h);
+    return got == want && std::memcmp(buf_, head, want) == 0;
+}
+
+OutFile::Create OutFile::create(const char* path, InFile* input) {
     memory_ = nullptr;
     err_ = 0;
     len_ = 0;
     text_ = true;
     terminal_ = false;
     tied_ = nullptr;
-    Create made = host::create_output(path, input, &handle_, &err_);
-    open_ = made == CREATED;
+    open_ = listing_ = false;
+    host::Found old;
+    if (!host::look(path, &old, &err_)) return FAILED;
+    switch (old.kind) {
+    case host::Found::NONE: break;
+    case host::Found::LINK: return IS_LINK;
+    case host::Found::DIRECTORY: return IS_DIRECTORY;
+    case host::Found::OTHER: return NOT_REGULAR;
+    case host::Found::REGULAR:
+        if (input && (same_file(old.info.id, input->id()) || holds_input(path, old.info, *input)))
+            return IS_INPUT;
+        if (same_file(old.info.id, console_files[0].id)) return IS_STDOUT;
+        if (same_file(old.info.id, console_files[1].id)) return IS_STDERR;
+        if (old.read_only) return READ_ONLY;
+        break;
+    }
+    Create made = host::create_output(path, old, &handle_, &err_);
+    open_ = listing_ = made == CREATED;
     return made;
 }
 
@@ -122,15 +173,20 @@ void OutFile::flush_now_and_then() {
     if (host::clock_ms() - flushed_at_ >= FLUSH_MS) flush();
 }
 
-bool OutFile::close() {
+bool OutFile::close(bool keep) {
     flush();
     if (open_) {
         int e = host::close(handle_);
         if (e && !err_) err_ = e;
     }
-    open_ = false;
+    if (listing_) {
+        int e = 0;
+        if (!host::finish_output(keep && !err_, &e) && keep && !err_) err_ = e;
+    }
+    bool kept = !err_ && (keep || !listing_);
+    open_ = listing_ = false;
     memory_ = nullptr;
-    return !err_;
+    return kept;
 }
 
 void OutFile::send(const char* s, std::size_t n) {
@@ -225,6 +281,8 @@ void console_open() {
     bool shown = host::is_terminal(out);
     std_output.attach(out, crlf, shown);
     std_error.attach(err, crlf, host::is_terminal(err));
+    if (!host::identify(out, &console_files[0])) console_files[0] = FileInfo{};
+    if (!host::identify(err, &console_files[1])) console_files[1] = FileInfo{};
     // Both in one log, or on one terminal: each keeps the other's text
     // before its own.
     bool together = host::same_destination(out, err);
@@ -233,5 +291,8 @@ void console_open() {
 }
 
 const char* error_text(int code) { return host::error_text(code); }
+
+int interrupted() { return host::interrupted(); }
+void end_interrupted(int sig) { host::end_interrupted(sig); }
 
 }  // namespace dos

@@ -14,6 +14,14 @@ namespace dos {
 // FileId, the identity of an open file that tells whether two paths name
 // the same file, is the host's (config.h), as are the buffers' sizes.
 
+// What the host tells of a file: its identity, its size in bytes and its
+// time of last change, in the host's own units.
+struct FileInfo {
+    FileId id;
+    std::int64_t size = 0;
+    std::int64_t stamp = 0;
+};
+
 // Bytes in memory standing in for a file, for tests and fuzzing, which
 // convert thousands of databases a second: an InFile reads them, at most
 // `most` bytes a read; an OutFile writes into them and fails, as on a full
@@ -50,9 +58,10 @@ public:
     void skip(std::size_t n) { pos_ += n; }
 
     int error() const { return err_; }   // errno-style code, 0 if none
-    const FileId& id() const { return id_; }
+    const FileId& id() const { return info_.id; }
     // The opened file's size in bytes, as the open file itself tells.
-    std::int64_t size() const { return size_; }
+    std::int64_t size() const { return info_.size; }
+    const FileInfo& info() const { return info_; }
 
 private:
     int refill();
@@ -61,22 +70,30 @@ private:
     std::intptr_t handle_ = -1;
     Memory* memory_ = nullptr;
     int err_ = 0;
-    FileId id_;
-    std::int64_t size_ = 0;
+    FileInfo info_;
     std::size_t pos_ = 0, len_ = 0;
     unsigned char buf_[READ_BUFFER];
 };
 
 class OutFile {
 public:
-    enum Create { CREATED, IS_INPUT, FAILED };
+    // What create() made of the listing's name.  All but CREATED leave
+    // whatever has the name untouched: it is the file being read
+    // (IS_INPUT), the program's standard output or error, a symbolic
+    // link, a directory, something else that is no regular file, or a
+    // file that may not be replaced.  FAILED sets error().
+    enum Create { CREATED, IS_INPUT, IS_STDOUT, IS_STDERR, IS_LINK, IS_DIRECTORY, NOT_REGULAR, READ_ONLY, FAILED };
 
-    // Creates the listing at the DOS path `path` in text mode, emptying a
-    // file of that name -- unless that file is `input`, which is left
-    // untouched (IS_INPUT).  FAILED sets error().
-    Create create(const char* path, const FileId& input);
-    // Writes and closes; false if anything written was lost.
-    bool close();
+    // Starts the listing at the DOS path `path`, in text mode.  It is
+    // written into a new file of its own beside `path`, which takes the
+    // name only when close() keeps it: until then a file of that name
+    // stays exactly as it was.  `input`, if given, is the database being
+    // converted, which the name must not lead to.
+    Create create(const char* path, InFile* input);
+    // Writes what is buffered and closes.  A listing from create() then
+    // takes its name, with `keep` and if nothing written was lost, or is
+    // removed.  True if all was written (and the listing kept).
+    bool close(bool keep = true);
 
     // Writes `n` bytes; in text mode each line feed goes out as CR LF.
     void write(const char* s, std::size_t n);
@@ -133,6 +150,7 @@ private:
             emit(s, n);
         }
     }
+    bool holds_input(const char* path, const FileInfo& old, InFile& input);
     void emit(const char* s, std::size_t n);
     void put(const char* s, std::size_t n);
     void put_shown(const char* s, std::size_t n);
@@ -143,6 +161,7 @@ private:
     // buffer, takes no room in the program's file.
     std::intptr_t handle_ = 0;
     bool open_ = false;
+    bool listing_ = false;   // a new file that is to take a listing's name
     Memory* memory_ = nullptr;
     OutFile* tied_ = nullptr;
     bool text_ = false;
@@ -161,5 +180,12 @@ void console_open();
 
 // The host's text for an error code.
 const char* error_text(int code);
+
+// The signal that asked the run to end (SIGINT, SIGTERM, SIGHUP; Ctrl-C
+// or Ctrl-Break), 0 while none has.  From then on every read of a
+// database and every write of a listing fails.
+int interrupted();
+// Ends the program as the signal `sig` would have.
+[[noreturn]] void end_interrupted(int sig);
 
 }  // namespace dos

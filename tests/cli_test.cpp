@@ -269,7 +269,7 @@ TEST_F(Cli, ReportsAListingThatCannotBeCreatedAndGoesOn) {
     Outcome r = nglist(tmp, tmp.path(), {"*.NG"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, file_line(root + "\\A.NG") + file_line(root + "\\B.NG") + kHeaderReport);
-    EXPECT_EQ(r.err, "nglist: cannot create " + root + "\\A.TXT: Is a directory\n0 \r" + kClear);
+    EXPECT_EQ(r.err, "nglist: cannot create " + root + "\\A.TXT: is a directory\n0 \r" + kClear);
     EXPECT_EQ(tmp.read("B.TXT"), kHeaderListing + "b\r\n");
 }
 
@@ -389,7 +389,7 @@ TEST_F(CliFaults, AFileThatEndsBeforeItsSizeIsReported) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, file_line(root + "\\SHORT.NG"));
     EXPECT_EQ(r.err, kClear + "nglist: cannot read " + root + "\\SHORT.NG: file ended early\n");
-    EXPECT_TRUE(tmp.exists("SHORT.TXT"));
+    EXPECT_FALSE(tmp.exists("SHORT.TXT"));   // a listing is kept only whole
 }
 
 // ---- where listings and console text may go
@@ -465,7 +465,7 @@ TEST_F(CliMessages, AMessageFollowsItsFileLineInOneLog) {
         for (std::size_t at; (at = log.find(progress)) != std::string::npos;) log.erase(at, progress.size());
     const std::string each = kHeaderReport + (target().windows ? "" : progress);
     EXPECT_EQ(log, file_line(root + "\\A.NG") + each + file_line(root + "\\B.NG") + "nglist: cannot create " +
-                       root + "\\B.TXT: Is a directory\n" + file_line(root + "\\C.NG") + each);
+                       root + "\\B.TXT: is a directory\n" + file_line(root + "\\C.NG") + each);
 }
 
 TEST_F(CliMessages, ADatabaseThatCannotBeOpenedIsReported) {
@@ -525,7 +525,7 @@ TEST_F(CliTerminal, ShowsEveryByteInTheOrderWritten) {
     ASSERT_GT(progress.size(), 3000u);
     EXPECT_EQ(on_terminal(tmp.path(), {"A.NG", "B.NG"}),
               file_line(root + "\\A.NG") + kHeaderReport + progress + kClear + file_line(root + "\\B.NG") +
-                  "nglist: cannot create " + root + "\\B.TXT: Is a directory\n");
+                  "nglist: cannot create " + root + "\\B.TXT: is a directory\n");
 }
 
 // ---- a directory that changes during the run

@@ -43,7 +43,7 @@ protected:
 
     void create(const std::string& path, const char* text) {
         dos::OutFile out;
-        ASSERT_EQ(out.create(path.c_str(), dos::FileId{}), dos::OutFile::CREATED) << path;
+        ASSERT_EQ(out.create(path.c_str(), nullptr), dos::OutFile::CREATED) << path;
         out.puts(text);
         ASSERT_TRUE(out.close()) << path;
     }
@@ -122,7 +122,7 @@ TEST_F(HeldDirectory, HoldsFewerWhereFewFilesMayBeOpen) {
             dos::InFile in;
             EXPECT_EQ(in.open((dir + "F.NG").c_str()), dos::InFile::OPENED) << dir;
             dos::OutFile out;
-            EXPECT_EQ(out.create((dir + "F.TXT").c_str(), in.id()), dos::OutFile::CREATED) << dir;
+            EXPECT_EQ(out.create((dir + "F.TXT").c_str(), &in), dos::OutFile::CREATED) << dir;
             EXPECT_TRUE(out.close());
             in.close();
         }

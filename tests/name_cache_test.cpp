@@ -68,7 +68,7 @@ protected:
     // A listing the program creates itself, as the converter does.
     void create(const char* path) {
         auto out = std::make_unique<dos::OutFile>();
-        ASSERT_EQ(out->create(path, dos::FileId{}), dos::OutFile::CREATED) << path;
+        ASSERT_EQ(out->create(path, nullptr), dos::OutFile::CREATED) << path;
         ASSERT_TRUE(out->close());
     }
 

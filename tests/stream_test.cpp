@@ -79,22 +79,22 @@ TEST_F(Streams, RefusesToEmptyTheFileBeingRead) {
     tmp.write("in.ng", "precious");
     ASSERT_EQ(link((tmp / "in.ng").c_str(), (tmp / "other.txt").c_str()), 0);
     ASSERT_EQ(in.open("C:\\IN.NG"), dos::InFile::OPENED);
-    EXPECT_EQ(out.create("C:\\OTHER.TXT", in.id()), dos::OutFile::IS_INPUT);
-    EXPECT_EQ(out.create("C:\\IN.NG", in.id()), dos::OutFile::IS_INPUT);
+    EXPECT_EQ(out.create("C:\\OTHER.TXT", &in), dos::OutFile::IS_INPUT);
+    EXPECT_EQ(out.create("C:\\IN.NG", &in), dos::OutFile::IS_INPUT);
     EXPECT_EQ(tmp.read("in.ng"), "precious");
     in.close();
 }
 
 TEST_F(Streams, CreatesInTextModeUnderTheUpperCaseName) {
     tmp.write("old.txt", "a much longer earlier content");
-    ASSERT_EQ(out.create("C:\\OLD.TXT", dos::FileId{}), dos::OutFile::CREATED);
+    ASSERT_EQ(out.create("C:\\OLD.TXT", nullptr), dos::OutFile::CREATED);
     out.puts("one\ntwo\n");
     out.print("%d\n", -12);
     out.write_plain("x\r", 2);
     EXPECT_TRUE(out.close());
     EXPECT_EQ(tmp.read("old.txt"), "one\r\ntwo\r\n-12\r\nx\r");
 
-    ASSERT_EQ(out.create("C:\\new.txt", dos::FileId{}), dos::OutFile::CREATED);
+    ASSERT_EQ(out.create("C:\\new.txt", nullptr), dos::OutFile::CREATED);
     EXPECT_TRUE(out.close());
     EXPECT_TRUE(tmp.exists("NEW.TXT"));
     dos::find_t f;
@@ -104,12 +104,11 @@ TEST_F(Streams, CreatesInTextModeUnderTheUpperCaseName) {
 
 TEST_F(Streams, ReportsWhatCannotBeCreatedOrWritten) {
     tmp.mkdir("busy.txt");
-    EXPECT_EQ(out.create("C:\\BUSY.TXT", dos::FileId{}), dos::OutFile::FAILED);
-    EXPECT_NE(out.error(), 0);
-    EXPECT_EQ(out.create("C:\\NOSUCH\\X.TXT", dos::FileId{}), dos::OutFile::FAILED);
+    EXPECT_EQ(out.create("C:\\BUSY.TXT", nullptr), dos::OutFile::IS_DIRECTORY);
+    EXPECT_EQ(out.create("C:\\NOSUCH\\X.TXT", nullptr), dos::OutFile::FAILED);
 
     // A file that may grow no further, as on a full disk.
-    ASSERT_EQ(out.create("C:\\FULL.TXT", dos::FileId{}), dos::OutFile::CREATED);
+    ASSERT_EQ(out.create("C:\\FULL.TXT", nullptr), dos::OutFile::CREATED);
     out.puts(std::string(8192, 'x').c_str());
     {
         FileSizeLimit limit(4096);
@@ -123,8 +122,7 @@ TEST_F(Streams, NeverWritesThroughASymbolicLink) {
     ASSERT_EQ(symlink("target", (tmp / "link.txt").c_str()), 0);
     ASSERT_EQ(symlink("nowhere", (tmp / "dangling.txt").c_str()), 0);
     for (const char* name : {"C:\\LINK.TXT", "C:\\DANGLING.TXT"}) {
-        EXPECT_EQ(out.create(name, dos::FileId{}), dos::OutFile::FAILED) << name;
-        EXPECT_EQ(out.error(), ELOOP) << name;
+        EXPECT_EQ(out.create(name, nullptr), dos::OutFile::IS_LINK) << name;
     }
     EXPECT_EQ(tmp.read("target"), "untouched");
     EXPECT_FALSE(tmp.exists("nowhere"));

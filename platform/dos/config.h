@@ -15,6 +15,9 @@ constexpr std::size_t MAX_NAME = 13;
 // The buffers of a file being read and of one being written.
 constexpr std::size_t READ_BUFFER = 8192;
 constexpr std::size_t WRITE_BUFFER = 4096;
+// How much of a file of the database's size and time is compared with the
+// database before a listing may replace it.
+constexpr std::size_t HEAD_CHECK = 4096;
 
 // What 4Eh and 4Fh leave in the first 21 bytes of the disk transfer area
 // for the next 4Fh to go on from.
@@ -27,6 +30,7 @@ struct find_state {
 struct FileId {
     char name[MAX_PATHLEN] = {};
     bool known = false;
+    bool operator==(const FileId& o) const { return __builtin_strcmp(name, o.name) == 0; }
 };
 
 }  // namespace dos

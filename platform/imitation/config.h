@@ -17,6 +17,9 @@ constexpr std::size_t MAX_NAME = 256;
 // The buffers of a file being read and of one being written.
 constexpr std::size_t READ_BUFFER = 1 << 17;
 constexpr std::size_t WRITE_BUFFER = 1 << 17;
+// How much of a file of the database's size and time is compared with the
+// database before a listing may replace it.
+constexpr std::size_t HEAD_CHECK = 4096;
 
 // A search takes all its matches at once (imitation/search.h); the record
 // shares them.
@@ -29,6 +32,7 @@ struct FileId {
     std::uint64_t volume = 0;
     std::uint64_t index = 0;
     bool known = false;
+    bool operator==(const FileId& o) const { return volume == o.volume && index == o.index; }
 };
 
 }  // namespace dos

@@ -1,4 +1,5 @@
 #include "../host.h"
+#include "signals.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -36,6 +37,7 @@ void console_start() {
     // conversions.  A write to it then fails with EPIPE, and that is said
     // once at the end.
     signal(SIGPIPE, SIG_IGN);
+    posix::catch_signals();
 }
 
 handle standard_output() { return STDOUT_FILENO; }

@@ -23,8 +23,34 @@ struct Drive {
     std::vector<std::string> cwd;    // host names below the root
     std::string text;                // the current directory as getcwd gives it, "" if it cannot
     std::string host;                // the current directory's host path
+    dev_t dev = 0;                   // the current directory's identity
+    ino_t ino = 0;
+
+    // The directory the drive was in before its last change of directory.
+    // A DOS name need not lead back to where it was read (a case twin, a
+    // step that cannot be listed): a change back to it by that name goes
+    // back to that very directory.
+    struct Place {
+        std::vector<std::string> cwd;
+        std::string text, host;
+        dev_t dev = 0;
+        ino_t ino = 0;
+    } before;
 
     void set_cwd(const std::string& path, int number);
+    void go_back() {
+        std::swap(cwd, before.cwd);
+        std::swap(text, before.text);
+        std::swap(host, before.host);
+        std::swap(dev, before.dev);
+        std::swap(ino, before.ino);
+    }
+    // Whether the current directory is still where its host path leads;
+    // it may have been renamed or removed.
+    bool still_there() const {
+        struct stat st;
+        return ::stat(host.c_str(), &st) == 0 && st.st_dev == dev && st.st_ino == ino;
+    }
 };
 
 std::vector<std::string> split_host(const std::string& path, std::size_t from = 0) {
@@ -43,6 +69,16 @@ std::vector<std::string> split_host(const std::string& path, std::size_t from = 
 // directory.  "C:\DIR\SUB": kept with the directory, since it is asked for
 // far more often than the directory changes.
 void Drive::set_cwd(const std::string& path, int number) {
+    before.cwd = std::move(cwd);
+    before.text = std::move(text);
+    before.host = std::move(host);
+    before.dev = dev;
+    before.ino = ino;
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0) {
+        dev = st.st_dev;
+        ino = st.st_ino;
+    }
     cwd = split_host(path, root.size());
     host = root;
     for (const std::string& step : cwd) {
@@ -213,7 +249,7 @@ void _dos_getdrive(unsigned* drive) {
 char* getcwd(char* buffer, std::size_t limit) {
     start();
     const Drive& d = drives[current];
-    if (!d.present || d.text.empty() || d.text.size() + 1 > limit) return nullptr;
+    if (!d.present || d.text.empty() || d.text.size() + 1 > limit || !d.still_there()) return nullptr;
     std::memcpy(buffer, d.text.c_str(), d.text.size() + 1);
     return buffer;
 }
@@ -225,6 +261,12 @@ int chdir(const char* path) {
         char letter = upcase(path[0]);
         if (letter >= 'A' && letter <= 'Z' && drives[letter - 'A'].present && drives[letter - 'A'].text == path)
             return 0;
+    }
+    int number = path[0] && path[1] == ':' ? upcase(path[0]) - 'A' : current;
+    if (number >= 0 && number < 26 && drives[number].present && !drives[number].before.text.empty() &&
+        drives[number].before.text == path) {
+        drives[number].go_back();
+        return 0;
     }
     posix::Resolved r;
     if (!posix::resolve(path, false, &r)) return -1;

@@ -8,13 +8,18 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 namespace dos::host {
 
 namespace {
 
-FileId identity(const struct stat& st) {
-    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino), true};
+FileInfo info_of(const struct stat& st) {
+    FileInfo info;
+    info.id = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino), true};
+    info.size = st.st_size;
+    info.stamp = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return info;
 }
 
 // Opened without blocking, should it be a FIFO with no writer or a device;
@@ -27,28 +32,37 @@ int open_quietly(const posix::Resolved& r, int flags) {
 // One per kind of use, kept so that their paths' room is had once.
 posix::Resolved input_path, listing_path;
 
-// Plain blocking writes to what is not a regular file.
-void make_blocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK); }
+// The listing being written: a scratch file of the program's own in the
+// listing's directory (host paths), and the name it is to take.
+struct Pending {
+    int fd = -1;
+    std::string scratch, name;
+    std::size_t name_at = 0;   // where the last step starts in `name`
+} pending;
+unsigned scratch_count = 0;
 
 }  // namespace
 
 long read(handle h, void* dst, std::size_t n, int* err) {
     for (;;) {
-        ssize_t got = ::read(static_cast<int>(h), dst, n);
+        ssize_t got = interrupted() ? -1 : ::read(static_cast<int>(h), dst, n);
         if (got >= 0) return static_cast<long>(got);
-        if (errno != EINTR) {
-            *err = errno;
+        if (interrupted() || errno != EINTR) {
+            *err = interrupted() ? EINTR : errno;
             return -1;
         }
     }
 }
 
 bool write(handle h, const char* s, std::size_t n, int* err) {
+    // Only the listing stops at a signal: what the console was given is
+    // still to reach it.
+    bool listing = h == pending.fd;
     while (n) {
-        ssize_t put = ::write(static_cast<int>(h), s, n);
+        ssize_t put = listing && interrupted() ? -1 : ::write(static_cast<int>(h), s, n);
         if (put < 0) {
-            if (errno == EINTR) continue;
-            *err = errno;
+            if (errno == EINTR && !(listing && interrupted())) continue;
+            *err = listing && interrupted() ? EINTR : errno;
             return false;
         }
         s += put;
@@ -59,7 +73,7 @@ bool write(handle h, const char* s, std::size_t n, int* err) {
 
 int close(handle h) { return ::close(static_cast<int>(h)) == 0 ? 0 : errno; }
 
-InFile::Open open_input(const char* path, handle* h, FileId* id, std::int64_t* size, int* err) {
+InFile::Open open_input(const char* path, handle* h, FileInfo* info, int* err) {
     posix::Resolved& r = input_path;
     if (!posix::resolve(path, false, &r)) {
         *err = ENOENT;
@@ -86,58 +100,88 @@ InFile::Open open_input(const char* path, handle* h, FileId* id, std::int64_t* s
         return InFile::NOT_REGULAR;
     }
     *h = fd;
-    *id = identity(st);
-    *size = st.st_size;
+    *info = info_of(st);
     return InFile::OPENED;
 }
 
-OutFile::Create create_output(const char* path, const FileId& input, handle* h, int* err) {
+bool look(const char* path, Found* found, int* err) {
+    posix::Resolved& r = listing_path;
+    *found = Found{};
+    if (!posix::resolve(path, true, &r)) {
+        *err = ENOENT;
+        return false;
+    }
+    if (!r.exists) return true;
+    struct stat st;
+    if (fstatat(r.base(), r.relative(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT) return true;   // gone since the directory was read
+        *err = errno;
+        return false;
+    }
+    if (S_ISLNK(st.st_mode)) {
+        found->kind = Found::LINK;
+    } else if (S_ISDIR(st.st_mode)) {
+        found->kind = Found::DIRECTORY;
+    } else if (!S_ISREG(st.st_mode)) {
+        found->kind = Found::OTHER;
+    } else {
+        found->kind = Found::REGULAR;
+        found->info = info_of(st);
+        // What this user could not have written is not replaced either.
+        found->read_only = faccessat(r.base(), r.relative(), W_OK, AT_EACCESS) != 0 && errno == EACCES;
+    }
+    return true;
+}
+
+bool identify(handle h, FileInfo* info) {
+    struct stat st;
+    if (fstat(static_cast<int>(h), &st) != 0) return false;
+    *info = info_of(st);
+    return true;
+}
+
+OutFile::Create create_output(const char* path, const Found& old, handle* h, int* err) {
     posix::Resolved& r = listing_path;
     if (!posix::resolve(path, true, &r)) {
         *err = ENOENT;
         return OutFile::FAILED;
     }
-    // A file that did not exist cannot be the one being read, nor anything
-    // but an empty regular file.
-    if (!r.exists) {
-        int fd = open_quietly(r, O_WRONLY | O_CREAT | O_EXCL);
-        if (fd >= 0) {
-            posix::note_created(r.name());
-            *h = fd;
-            return OutFile::CREATED;
-        }
-        if (errno != EEXIST) {
-            *err = errno;
-            return OutFile::FAILED;
-        }
-    }
-    // Opened without O_TRUNC: nothing is emptied before it is known not to
-    // be the file being read.  Never through a symbolic link, which could
-    // lead the listing anywhere (ELOOP).
-    int fd = open_quietly(r, O_WRONLY | O_CREAT | O_NOFOLLOW);
+    pending.name = r.host;
+    pending.name_at = r.name_at;
+    int fd;
+    do {
+        pending.scratch.assign(r.host, 0, r.name_at);
+        pending.scratch += posix::scratch_prefix();
+        pending.scratch += std::to_string(scratch_count++);
+        fd = ::open(pending.scratch.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EEXIST);
     if (fd < 0) {
         *err = errno;
         return OutFile::FAILED;
     }
+    // The listing it replaces keeps its permissions.
     struct stat st;
-    if (fstat(fd, &st) != 0) {
+    if (old.kind == Found::REGULAR && lstat(pending.name.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        fchmod(fd, st.st_mode & 07777) != 0) {
         *err = errno;
         ::close(fd);
+        ::unlink(pending.scratch.c_str());
         return OutFile::FAILED;
     }
-    FileId me = identity(st);
-    if (input.known && me.volume == input.volume && me.index == input.index) {
-        ::close(fd);
-        return OutFile::IS_INPUT;
-    }
-    if (!S_ISREG(st.st_mode)) make_blocking(fd);
-    if (S_ISREG(st.st_mode) && st.st_size != 0 && ftruncate(fd, 0) != 0) {
-        *err = errno;
-        ::close(fd);
-        return OutFile::FAILED;
-    }
+    pending.fd = fd;
     *h = fd;
     return OutFile::CREATED;
+}
+
+bool finish_output(bool keep, int* err) {
+    pending.fd = -1;
+    if (keep && ::rename(pending.scratch.c_str(), pending.name.c_str()) == 0) {
+        posix::note_created(std::string_view(pending.name).substr(pending.name_at));
+        return true;
+    }
+    if (keep) *err = errno;
+    ::unlink(pending.scratch.c_str());
+    return !keep;
 }
 
 const char* error_text(int code) { return std::strerror(code); }

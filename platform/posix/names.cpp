@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <functional>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -164,6 +165,10 @@ bool take_own(const char* name) {
 }
 
 void apply(const Change& c) {
+    // The program's own scratch files come and go unseen: none is ever
+    // looked for, and each goes before the next lookup but for the one
+    // that is just then taking its listing's name.
+    if ((c.kind == Change::CREATED || c.kind == Change::CHANGED) && c.name && is_scratch(c.name)) return;
     if (c.kind != Change::CREATED) last.route = nullptr;
     switch (c.kind) {
     case Change::LOST:
@@ -342,5 +347,12 @@ const Entries* list_dir(const std::string& dir, int* at) {
 }
 
 void note_created(std::string_view name) { own.emplace_back(name); }
+
+const std::string& scratch_prefix() {
+    static const std::string prefix = ".nglist-" + std::to_string(getpid()) + "-";
+    return prefix;
+}
+
+bool is_scratch(std::string_view name) { return name.starts_with(scratch_prefix()); }
 
 }  // namespace dos::posix

@@ -25,4 +25,10 @@ const Entries* list_dir(const std::string& dir, int* at = nullptr);
 // reports it in then takes the name in rather than being read again.
 void note_created(std::string_view name);
 
+// The start of the names of the program's own new files, each of which is
+// to take a listing's name once it is whole: ".nglist-PID-".  Their
+// comings and goings change no kept listing.
+const std::string& scratch_prefix();
+bool is_scratch(std::string_view name);
+
 }  // namespace dos::posix

@@ -157,10 +157,10 @@ void read_changes(void (*apply)(const Change&)) {
                 apply({Change::LOST, -1, nullptr});
             else if (e->mask & IN_IGNORED)
                 apply({Change::ENDED, e->wd, nullptr});
-            else if ((e->mask & IN_CREATE) && e->len)
+            else if ((e->mask & (IN_CREATE | IN_MOVED_TO)) && e->len)
                 apply({Change::CREATED, e->wd, e->name});
             else
-                apply({Change::CHANGED, e->wd, nullptr});
+                apply({Change::CHANGED, e->wd, e->len ? e->name : nullptr});
         }
         // Room was left for one more report: none was waiting.
         if (sizeof buf - end >= most) return;

@@ -13,15 +13,15 @@ int watch(int dir);
 
 struct Change {
     enum Kind {
-        CREATED,   // `name` was created in the directory
-        CHANGED,   // any other change to its names, or to the directory itself
+        CREATED,   // `name` was created in the directory, or moved into it
+        CHANGED,   // any other change to its names (`name`, where one is told), or to the directory itself
         ENDED,     // the watch is gone (the directory was removed); its number is free
         LOST,      // reports were lost: any watched directory may have changed
         MOUNTED,   // a file system was mounted or unmounted: any path may lead elsewhere
     };
     Kind kind;
     int watch;          // not for LOST
-    const char* name;   // for CREATED only
+    const char* name;   // for CREATED; for CHANGED where the change is to one name
 };
 
 // Hands each change reported since the last call to `apply`, in the order

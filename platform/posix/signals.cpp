@@ -1,0 +1,53 @@
+// The signals that end a run: caught, so that the listing being written is
+// removed and the report so far reaches standard output before the program
+// ends as the signal would have ended it.
+#include "../host.h"
+#include "signals.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+namespace dos::host {
+
+namespace {
+
+volatile sig_atomic_t caught = 0;
+
+void note(int sig) { caught = sig; }
+
+constexpr int ending[] = {SIGINT, SIGTERM, SIGHUP};
+
+}  // namespace
+
+int interrupted() { return caught; }
+
+void end_interrupted(int sig) {
+    signal(sig, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, sig);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    raise(sig);
+    _exit(128 + sig);
+}
+
+}  // namespace dos::host
+
+namespace dos::posix {
+
+void catch_signals() {
+    // Without SA_RESTART, a read or write that waits is cut short at once.
+    struct sigaction on = {};
+    on.sa_handler = host::note;
+    sigemptyset(&on.sa_mask);
+    for (int sig : host::ending) {
+        struct sigaction was;
+        // One the program was started to ignore (nohup) stays ignored.
+        if (sigaction(sig, nullptr, &was) == 0 && was.sa_handler != SIG_IGN) sigaction(sig, &on, nullptr);
+    }
+    // Past the file-size limit a write fails with EFBIG, reported like any
+    // other failed write, and the run goes on.
+    signal(SIGXFSZ, SIG_IGN);
+}
+
+}  // namespace dos::posix
