@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,7 @@ std::string plain_lines(std::string s) {
 // How the console is set up for a run.
 struct Console {
     std::string stdout_path;       // instead of a file of the test's own
+    std::string stderr_path;       // likewise
     bool one_log = false;          // standard error goes where standard output goes
     bool stdout_broken = false;    // a pipe that nobody reads
     std::vector<int> closed;       // descriptors closed at the start
@@ -83,14 +85,16 @@ Outcome nglist(const TempDir& tmp, const std::string& cwd, std::vector<std::stri
         const std::string& o_path = console.stdout_path.empty() ? out : console.stdout_path;
         int o = console.stdout_broken ? broken[1] : ::open(o_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (console.stdout_broken) ::close(broken[0]);
-        int e = console.one_log ? o : ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const std::string& e_path = console.stderr_path.empty() ? err : console.stderr_path;
+        int e = console.one_log ? o : ::open(e_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(o, 1);
         dup2(e, 2);
         if (o > 2) ::close(o);
         if (e > 2) ::close(e);
         for (int fd : console.closed) ::close(fd);
         if (console.file_limit) {
-            signal(SIGXFSZ, SIG_IGN);
+            // As a shell leaves it: the program must not be ended by it.
+            signal(SIGXFSZ, SIG_DFL);
             rlimit r;
             getrlimit(RLIMIT_FSIZE, &r);
             r.rlim_cur = console.file_limit;
@@ -155,6 +159,60 @@ const std::string kHeaderListing = "!name : Guide\r\n!credits:\r\nBy Someone\r\n
 const std::string kClear = std::string(21, ' ') + "\r";
 
 std::string database(const std::string& text) { return ng::header("Guide", kCredits, 1, 2, 3) + ng::body(text); }
+
+// A body whose progress fills the error stream's pipe many times over.
+std::string many_lines() {
+    std::string lines;
+    for (int i = 0; i < 150000; ++i) lines += "x\n";
+    return lines;
+}
+
+// Runs nglist with `args` in `cwd`, standard output into `out`, standard
+// error into a pipe.  Once the first of the error stream has come, nglist
+// is converting, its listing begun, and waits for the pipe to be read:
+// `meanwhile(pid)` is called then, and the pipe drained.  Gives the wait
+// status, or -1 if nothing came.
+template <class F>
+int held_run(const std::string& cwd, std::vector<std::string> args, const std::string& out, F meanwhile) {
+    int err[2];
+    if (pipe(err) != 0) return -1;
+    pid_t pid = fork();
+    if (pid == 0) {
+        int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (o < 0 || chdir(cwd.c_str()) != 0) _exit(125);
+        dup2(o, 1);
+        dup2(err[1], 2);
+        ::close(err[0]);
+        ::close(err[1]);
+        std::vector<std::string> command = target().command;
+        command.insert(command.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& a : command) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(126);
+    }
+    ::close(err[1]);
+    char buf[4096];
+    bool under_way = ::read(err[0], buf, sizeof buf) > 0;
+    if (under_way) meanwhile(pid);
+    while (::read(err[0], buf, sizeof buf) > 0) {
+    }
+    ::close(err[0]);
+    int st = 0;
+    waitpid(pid, &st, 0);
+    return under_way ? st : -1;
+}
+
+// The names in host directory `dir` that start with `prefix`.
+std::vector<std::string> names_in(const std::string& dir, const std::string& prefix) {
+    std::vector<std::string> found;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+        std::string name = e.path().filename().string();
+        if (name.compare(0, prefix.size(), prefix) == 0) found.push_back(name);
+    }
+    return found;
+}
 
 class Cli : public ::testing::Test {
 protected:
@@ -531,43 +589,169 @@ TEST_F(CliTerminal, ShowsEveryByteInTheOrderWritten) {
 // ---- a directory that changes during the run
 
 TEST_F(Cli, FindsADatabaseMadeWhileAnEarlierOneConverts) {
-    // A.NG's progress fills the error stream's pipe many times over: nglist
-    // is still converting it, its listing made, when B.NG appears.
-    std::string lines;
-    for (int i = 0; i < 150000; ++i) lines += "x\n";
-    tmp.write("a.ng", database(lines));
+    tmp.write("a.ng", database(many_lines()));
     const timespec settled[2] = {{1000000000, 0}, {1000000000, 0}};
     ASSERT_EQ(utimensat(AT_FDCWD, tmp.path().c_str(), settled, 0), 0);
-
-    int err[2];
-    ASSERT_EQ(pipe(err), 0);
-    pid_t pid = fork();
-    if (pid == 0) {
-        int null = ::open("/dev/null", O_WRONLY);
-        if (null < 0 || chdir(tmp.path().c_str()) != 0) _exit(125);
-        dup2(null, 1);
-        dup2(err[1], 2);
-        ::close(err[0]);
-        ::close(err[1]);
-        std::vector<std::string> command = target().command;
-        command.push_back("A.NG");
-        command.push_back("B.NG");
-        std::vector<char*> argv;
-        for (std::string& a : command) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(126);
-    }
-    ::close(err[1]);
-    char buf[4096];
-    bool under_way = ::read(err[0], buf, sizeof buf) > 0;
-    tmp.write("b.ng", database("b\n"));
-    while (::read(err[0], buf, sizeof buf) > 0) {
-    }
-    ::close(err[0]);
-    int st = 0;
-    waitpid(pid, &st, 0);
-    ASSERT_TRUE(under_way);
+    int st = held_run(tmp.path(), {"A.NG", "B.NG"}, "/dev/null", [&](pid_t) { tmp.write("b.ng", database("b\n")); });
     EXPECT_EQ(WIFEXITED(st) ? WEXITSTATUS(st) : -1, 0);
     EXPECT_EQ(tmp.read("B.TXT"), kHeaderListing + "b\r\n");
+}
+
+// ---- a listing is written whole or not at all
+
+class CliWhole : public Cli {
+protected:
+    // The scratch files nglist writes a listing into: none stays.
+    std::vector<std::string> scratch(const std::string& rel = "") { return names_in(tmp / rel, ".nglist-"); }
+};
+
+TEST_F(CliWhole, ASignalLeavesTheEarlierListingAndEndsAsTheSignalWould) {
+    if (target().windows) GTEST_SKIP() << "signals of the host's own";
+    tmp.write("a.ng", database("first\n"));
+    tmp.write("b.ng", database(many_lines()));
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        tmp.write("B.TXT", "earlier");
+        int st = held_run(tmp.path(), {"*.NG", "B.NG"}, tmp / ".out", [&](pid_t pid) { kill(pid, sig); });
+        ASSERT_TRUE(WIFSIGNALED(st)) << sig << ": status " << st;
+        EXPECT_EQ(WTERMSIG(st), sig);
+        EXPECT_EQ(tmp.read("B.TXT"), "earlier") << sig;
+        EXPECT_EQ(tmp.read("A.TXT"), kHeaderListing + "first\r\n") << sig;
+        EXPECT_EQ(scratch(), std::vector<std::string>{}) << sig;
+        // What was reported reaches standard output; nothing after it.
+        EXPECT_EQ(tmp.read(".out"), file_line(root + "\\A.NG") + kHeaderReport + file_line(root + "\\B.NG") +
+                                        kHeaderReport) << sig;
+    }
+}
+
+TEST_F(CliWhole, AFailedWriteLeavesTheEarlierListingAndTheRunGoesOn) {
+    tmp.write("a.ng", database(std::string(6000, 'a') + "\n"));
+    tmp.write("b.ng", database("b\n"));
+    tmp.write("A.TXT", "earlier");
+    Console small;
+    small.file_limit = 4096;
+    Outcome r = nglist(tmp, tmp.path(), {"*.NG"}, small);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("nglist: cannot write " + root + "\\A.TXT: "), std::string::npos) << r.err;
+    EXPECT_EQ(tmp.read("A.TXT"), "earlier");
+    EXPECT_EQ(tmp.read("B.TXT"), kHeaderListing + "b\r\n");
+    EXPECT_EQ(scratch(), std::vector<std::string>{});
+}
+
+TEST_F(CliWhole, TwoRunsInOneDirectoryEachWriteWholeListings) {
+    // The first run is held in the middle of its listing while the second
+    // writes the same listing from start to end.
+    tmp.mkdir("work");
+    tmp.mkdir("a");
+    tmp.mkdir("b");
+    // Long lines: some of the first run's listing has gone to the disk
+    // before its progress fills the pipe.
+    std::string lines;
+    for (int i = 0; i < 20000; ++i) lines += std::string(100, 'x') + "\n";
+    tmp.write("a/guide.ng", database(lines));
+    tmp.write("b/guide.ng", database("b\n"));
+    Outcome second{};
+    int st = held_run(tmp / "work", {"..\\A\\GUIDE.NG"}, "/dev/null",
+                      [&](pid_t) { second = nglist(tmp, tmp / "work", {"..\\B\\GUIDE.NG"}); });
+    EXPECT_EQ(WIFEXITED(st) ? WEXITSTATUS(st) : -1, 0);
+    EXPECT_EQ(second.status, 0);
+    std::string crlf;
+    for (int i = 0; i < 20000; ++i) crlf += std::string(100, 'x') + "\r\n";
+    EXPECT_TRUE(tmp.read("work/GUIDE.TXT") == kHeaderListing + crlf) << "not the first run's listing, whole";
+    EXPECT_EQ(scratch("work"), std::vector<std::string>{});
+}
+
+TEST_F(CliWhole, AReplacedListingKeepsItsPermissions) {
+    if (target().windows) GTEST_SKIP() << "permission bits of the host's own";
+    tmp.write("a.ng", database("a\n"));
+    tmp.write("A.TXT", "earlier");
+    ASSERT_EQ(chmod((tmp / "A.TXT").c_str(), 0640), 0);
+    EXPECT_EQ(nglist(tmp, tmp.path(), {"A.NG"}).status, 0);
+    EXPECT_EQ(tmp.read("A.TXT"), kHeaderListing + "a\r\n");
+    struct stat st;
+    ASSERT_EQ(stat((tmp / "A.TXT").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+// ---- never the database, standard output or standard error
+
+TEST_F(CliSafety, AFileThatHoldsTheDatabaseIsTakenForIt) {
+    // Where two names of one file cannot be told apart (another view of
+    // the folder, another drive letter for it), a file of the database's
+    // size, time and first bytes is taken for the database.
+    const std::string db = database("keep me\n");
+    struct Case {
+        std::string at_listing;
+        bool same_time;
+        bool replaced;
+    } cases[] = {
+        {db, true, false},                                 // a copy in every respect
+        {db, false, true},                                 // another time: another file
+        {"XX" + db.substr(2), true, true},                  // other bytes
+    };
+    for (const Case& c : cases) {
+        tmp.write("guide.ng", db);
+        tmp.write("GUIDE.TXT", c.at_listing);
+        const timespec when[2] = {{1000000000, 0}, {1000000000, 0}}, other[2] = {{1000000500, 0}, {1000000500, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, (tmp / "guide.ng").c_str(), when, 0), 0);
+        ASSERT_EQ(utimensat(AT_FDCWD, (tmp / "GUIDE.TXT").c_str(), c.same_time ? when : other, 0), 0);
+        Outcome r = nglist(tmp, tmp.path(), {"GUIDE.NG"});
+        EXPECT_EQ(r.status, c.replaced ? 0 : 1) << c.same_time;
+        EXPECT_EQ(tmp.read("GUIDE.TXT"), c.replaced ? kHeaderListing + "keep me\r\n" : c.at_listing) << c.same_time;
+        if (!c.replaced) {
+            EXPECT_EQ(r.err, "nglist: " + root + "\\GUIDE.TXT: is the database being converted; not replaced\n");
+        }
+        EXPECT_EQ(tmp.read("guide.ng"), db);
+    }
+}
+
+TEST_F(CliSafety, NeverReplacesTheProgramsOwnStandardOutputOrError) {
+    tmp.write("a.ng", database("a\n"));
+    tmp.write("b.ng", database("b\n"));
+    struct Case {
+        bool is_output;
+        const char* said;
+    } cases[] = {{true, "output"}, {false, "error"}};
+    for (const Case& c : cases) {
+        Console console;
+        (c.is_output ? console.stdout_path : console.stderr_path) = tmp / "A.TXT";
+        Outcome r = nglist(tmp, tmp.path(), {"*.NG"}, console);
+        EXPECT_EQ(r.status, 1) << c.said;
+        std::string log = c.is_output ? tmp.read("A.TXT") : r.out;
+        std::string errors = c.is_output ? r.err : tmp.read("A.TXT");
+        EXPECT_NE(log.find(file_line(root + "\\B.NG")), std::string::npos) << c.said;
+        EXPECT_NE(errors.find("nglist: cannot create " + root + "\\A.TXT: is the program's standard " + c.said +
+                              "; not replaced\n"),
+                  std::string::npos)
+            << c.said << ": " << errors;
+        EXPECT_EQ(tmp.read("B.TXT"), kHeaderListing + "b\r\n") << c.said;
+    }
+}
+
+// ---- listings go to the current directory, and nowhere else
+
+TEST_F(CliSafety, ListingsGoToTheCurrentDirectoryBesideACaseTwin) {
+    if (target().windows) GTEST_SKIP() << "names of one case of the host's own";
+    // `work` beside `WORK`: the DOS name of the one leads to the other.
+    tmp.mkdir("work");
+    tmp.mkdir("WORK");
+    tmp.mkdir("guides");
+    tmp.write("guides/tools.ng", database("tools\n"));
+    tmp.write("guides/here.ng", database("elsewhere\n"));
+    tmp.write("work/here.ng", database("here\n"));
+    const std::vector<std::string> cases[] = {
+        {"..\\GUIDES\\TOOLS.NG", "HERE.NG"},
+        {tmp / "guides/TOOLS.NG", "HERE.NG"},
+        {dos_path(tmp / "guides") + "\\*.NG", "HERE.NG"},
+    };
+    for (const auto& args : cases) {
+        Outcome r = nglist(tmp, tmp / "work", args);
+        EXPECT_EQ(r.status, 0) << args[0] << r.err;
+        EXPECT_EQ(tmp.read("work/TOOLS.TXT"), kHeaderListing + "tools\r\n") << args[0];
+        EXPECT_EQ(tmp.read("work/HERE.TXT"), kHeaderListing + "here\r\n") << args[0];
+        EXPECT_EQ(names_in(tmp / "WORK", ""), std::vector<std::string>{}) << args[0];
+        EXPECT_FALSE(tmp.exists("guides/TOOLS.TXT")) << args[0];
+        EXPECT_FALSE(tmp.exists("guides/HERE.TXT")) << args[0];
+        std::filesystem::remove(tmp / "work/TOOLS.TXT");
+        std::filesystem::remove(tmp / "work/HERE.TXT");
+    }
 }
