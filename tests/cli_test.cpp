@@ -755,3 +755,38 @@ TEST_F(CliSafety, ListingsGoToTheCurrentDirectoryBesideACaseTwin) {
         std::filesystem::remove(tmp / "work/HERE.TXT");
     }
 }
+
+TEST_F(CliSafety, ListingsFollowTheCurrentDirectoryWhenItIsRenamed) {
+    if (target().windows) GTEST_SKIP() << "a directory in use cannot be renamed on Windows";
+    tmp.mkdir("work");
+    tmp.write("work/a.ng", database(many_lines()));
+    tmp.write("work/b.ng", database("b\n"));
+    int st = held_run(tmp / "work", {"A.NG", "B.NG"}, "/dev/null", [&](pid_t) {
+        std::filesystem::rename(tmp / "work", tmp / "moved");
+        tmp.mkdir("work");   // another directory where it was
+        tmp.write("work/b.ng", database("another\n"));
+    });
+    EXPECT_EQ(WIFEXITED(st) ? WEXITSTATUS(st) : -1, 1);
+    EXPECT_TRUE(tmp.exists("moved/A.TXT"));
+    EXPECT_FALSE(tmp.exists("moved/B.TXT"));
+    EXPECT_EQ(names_in(tmp / "work", ""), std::vector<std::string>{"b.ng"});
+    EXPECT_EQ(names_in(tmp / "moved", ".nglist-"), std::vector<std::string>{});
+}
+
+TEST_F(CliSafety, NeverReplacesTheDatabaseSeenThroughAnotherView) {
+    if (target().windows) GTEST_SKIP() << "a FUSE view of the host's own";
+    // bindfs shows the folder again on a device of its own: the database and
+    // the listing's name there are one file that identity cannot tell.
+    tmp.mkdir("real");
+    tmp.mkdir("view");
+    const std::string db = database("keep me\n");
+    tmp.write("real/guide.txt", db);
+    std::string mount = "bindfs '" + tmp / "real" + "' '" + tmp / "view" + "' 2>/dev/null";
+    if (std::system(mount.c_str()) != 0) GTEST_SKIP() << "bindfs cannot mount here";
+    Outcome r = nglist(tmp, tmp / "view", {tmp / "real/GUIDE.TXT"});
+    std::string unmount = "fusermount -u '" + tmp / "view" + "' 2>/dev/null || umount '" + tmp / "view" + "'";
+    EXPECT_EQ(std::system(unmount.c_str()), 0);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "nglist: " + root + "\\VIEW\\GUIDE.TXT: is the database being converted; not replaced\n");
+    EXPECT_EQ(tmp.read("real/guide.txt"), db);
+}

@@ -33,11 +33,13 @@ int open_quietly(const posix::Resolved& r, int flags) {
 posix::Resolved input_path, listing_path;
 
 // The listing being written: a scratch file of the program's own in the
-// listing's directory (host paths), and the name it is to take.
+// listing's directory, and the name it is to take there.  The directory is
+// held open, so that the listing lands in it even should it be renamed
+// meanwhile.
 struct Pending {
     int fd = -1;
+    int dir = -1;
     std::string scratch, name;
-    std::size_t name_at = 0;   // where the last step starts in `name`
 } pending;
 unsigned scratch_count = 0;
 
@@ -146,42 +148,50 @@ OutFile::Create create_output(const char* path, const Found& old, handle* h, int
         *err = ENOENT;
         return OutFile::FAILED;
     }
-    pending.name = r.host;
-    pending.name_at = r.name_at;
-    int fd;
-    do {
-        pending.scratch.assign(r.host, 0, r.name_at);
-        pending.scratch += posix::scratch_prefix();
-        pending.scratch += std::to_string(scratch_count++);
-        fd = ::open(pending.scratch.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    } while (fd < 0 && errno == EEXIST);
-    if (fd < 0) {
+    pending.name = r.name();
+    int dir = r.at >= 0 ? fcntl(r.at, F_DUPFD_CLOEXEC, 0)
+                        : ::open(r.host.substr(0, r.name_at).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) {
         *err = errno;
         return OutFile::FAILED;
     }
+    int fd;
+    do {
+        pending.scratch = posix::scratch_prefix() + std::to_string(scratch_count++);
+        fd = ::openat(dir, pending.scratch.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EEXIST);
     // The listing it replaces keeps its permissions.
     struct stat st;
-    if (old.kind == Found::REGULAR && lstat(pending.name.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-        fchmod(fd, st.st_mode & 07777) != 0) {
+    if (fd >= 0 && old.kind == Found::REGULAR && fstatat(dir, pending.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(st.st_mode) && fchmod(fd, st.st_mode & 07777) != 0) {
         *err = errno;
         ::close(fd);
-        ::unlink(pending.scratch.c_str());
+        ::unlinkat(dir, pending.scratch.c_str(), 0);
+        fd = -1;
+    } else if (fd < 0) {
+        *err = errno;
+    }
+    if (fd < 0) {
+        ::close(dir);
         return OutFile::FAILED;
     }
     pending.fd = fd;
+    pending.dir = dir;
     *h = fd;
     return OutFile::CREATED;
 }
 
 bool finish_output(bool keep, int* err) {
     pending.fd = -1;
-    if (keep && ::rename(pending.scratch.c_str(), pending.name.c_str()) == 0) {
-        posix::note_created(std::string_view(pending.name).substr(pending.name_at));
-        return true;
-    }
-    if (keep) *err = errno;
-    ::unlink(pending.scratch.c_str());
-    return !keep;
+    bool kept = keep && ::renameat(pending.dir, pending.scratch.c_str(), pending.dir, pending.name.c_str()) == 0;
+    if (keep && !kept) *err = errno;
+    if (kept)
+        posix::note_created(pending.name);
+    else
+        ::unlinkat(pending.dir, pending.scratch.c_str(), 0);
+    ::close(pending.dir);
+    pending.dir = -1;
+    return kept || !keep;
 }
 
 const char* error_text(int code) { return std::strerror(code); }
