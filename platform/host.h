@@ -27,6 +27,9 @@ struct Found {
     // A file that this user may not replace (read-only).
     bool read_only = false;
     FileInfo info;   // of a REGULAR file
+    // The host's own attribute bits of a REGULAR file (hidden, system),
+    // which the listing that replaces it takes on.
+    unsigned attributes = 0;
 };
 // False with *err when it cannot be told (a directory on the way is
 // missing, say); a path whose last step is missing gives NONE.
@@ -63,5 +66,9 @@ bool console_crlf();
 std::uint64_t clock_ms();
 
 const char* error_text(int code);
+
+// Whether `c` begins a two-byte character in the code page of names, so
+// that the byte after it is never taken for a letter.
+bool lead_byte(unsigned char c);
 
 }  // namespace dos::host

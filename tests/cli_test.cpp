@@ -94,7 +94,9 @@ Outcome nglist(const TempDir& tmp, const std::string& cwd, std::vector<std::stri
         for (int fd : console.closed) ::close(fd);
         if (console.file_limit) {
             // As a shell leaves it: the program must not be ended by it.
-            signal(SIGXFSZ, SIG_DFL);
+            // Wine would be, which Windows programs cannot help: for them
+            // the limit stands in for a full disk.
+            signal(SIGXFSZ, target().windows ? SIG_IGN : SIG_DFL);
             rlimit r;
             getrlimit(RLIMIT_FSIZE, &r);
             r.rlim_cur = console.file_limit;
@@ -606,20 +608,26 @@ protected:
 };
 
 TEST_F(CliWhole, ASignalLeavesTheEarlierListingAndEndsAsTheSignalWould) {
-    if (target().windows) GTEST_SKIP() << "signals of the host's own";
     tmp.write("a.ng", database("first\n"));
     tmp.write("b.ng", database(many_lines()));
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    // Wine hands SIGINT on as the console's Ctrl-C, which ends a Windows
+    // program with STATUS_CONTROL_C_EXIT.
+    std::vector<int> signals = target().windows ? std::vector<int>{SIGINT} : std::vector<int>{SIGINT, SIGTERM, SIGHUP};
+    for (int sig : signals) {
         tmp.write("B.TXT", "earlier");
         int st = held_run(tmp.path(), {"*.NG", "B.NG"}, tmp / ".out", [&](pid_t pid) { kill(pid, sig); });
-        ASSERT_TRUE(WIFSIGNALED(st)) << sig << ": status " << st;
-        EXPECT_EQ(WTERMSIG(st), sig);
+        if (target().windows) {
+            EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == (0xC000013A & 0xFF)) << "status " << st;
+        } else {
+            ASSERT_TRUE(WIFSIGNALED(st)) << sig << ": status " << st;
+            EXPECT_EQ(WTERMSIG(st), sig);
+        }
         EXPECT_EQ(tmp.read("B.TXT"), "earlier") << sig;
         EXPECT_EQ(tmp.read("A.TXT"), kHeaderListing + "first\r\n") << sig;
         EXPECT_EQ(scratch(), std::vector<std::string>{}) << sig;
         // What was reported reaches standard output; nothing after it.
-        EXPECT_EQ(tmp.read(".out"), file_line(root + "\\A.NG") + kHeaderReport + file_line(root + "\\B.NG") +
-                                        kHeaderReport) << sig;
+        EXPECT_EQ(plain_lines(tmp.read(".out")), file_line(root + "\\A.NG") + kHeaderReport +
+                                                     file_line(root + "\\B.NG") + kHeaderReport) << sig;
     }
 }
 
@@ -716,8 +724,8 @@ TEST_F(CliSafety, NeverReplacesTheProgramsOwnStandardOutputOrError) {
         (c.is_output ? console.stdout_path : console.stderr_path) = tmp / "A.TXT";
         Outcome r = nglist(tmp, tmp.path(), {"*.NG"}, console);
         EXPECT_EQ(r.status, 1) << c.said;
-        std::string log = c.is_output ? tmp.read("A.TXT") : r.out;
-        std::string errors = c.is_output ? r.err : tmp.read("A.TXT");
+        std::string log = c.is_output ? plain_lines(tmp.read("A.TXT")) : r.out;
+        std::string errors = c.is_output ? r.err : plain_lines(tmp.read("A.TXT"));
         EXPECT_NE(log.find(file_line(root + "\\B.NG")), std::string::npos) << c.said;
         EXPECT_NE(errors.find("nglist: cannot create " + root + "\\A.TXT: is the program's standard " + c.said +
                               "; not replaced\n"),

@@ -32,7 +32,15 @@ struct FileId {
     std::uint64_t volume = 0;
     std::uint64_t index = 0;
     bool known = false;
-    bool operator==(const FileId& o) const { return volume == o.volume && index == o.index; }
+    // Where a host cannot tell a file's volume (Wine, for a standard handle
+    // that is a descriptor of its host), volume_known is false and the
+    // file's time of making, `born`, must agree as well.
+    bool volume_known = true;
+    std::int64_t born = 0;
+    bool operator==(const FileId& o) const {
+        if (index != o.index) return false;
+        return volume_known && o.volume_known ? volume == o.volume : born == o.born;
+    }
 };
 
 }  // namespace dos

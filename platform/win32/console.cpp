@@ -5,7 +5,7 @@ namespace dos::host {
 
 // The system gives every process its own standard handles; none of them
 // can become a file the program opens.
-void console_start() {}
+void console_start() { catch_console_events(); }
 
 handle standard_output() { return reinterpret_cast<handle>(GetStdHandle(STD_OUTPUT_HANDLE)); }
 handle standard_error() { return reinterpret_cast<handle>(GetStdHandle(STD_ERROR_HANDLE)); }
@@ -16,13 +16,8 @@ bool is_terminal(handle h) {
 }
 
 bool same_destination(handle a, handle b) {
-    BY_HANDLE_FILE_INFORMATION ia, ib;
-    if (a == b) return true;
-    if (!GetFileInformationByHandle(reinterpret_cast<HANDLE>(a), &ia) ||
-        !GetFileInformationByHandle(reinterpret_cast<HANDLE>(b), &ib))
-        return false;
-    return ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber && ia.nFileIndexHigh == ib.nFileIndexHigh &&
-           ia.nFileIndexLow == ib.nFileIndexLow;
+    FileInfo ia, ib;
+    return a == b || (identify(a, &ia) && identify(b, &ib) && ia.id == ib.id);
 }
 
 bool console_crlf() { return true; }

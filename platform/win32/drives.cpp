@@ -1,6 +1,7 @@
 #include "../ascii.h"
 #include "../imitation/upper.h"
 #include "../dos.h"
+#include "../host.h"
 #include "host.h"
 
 #include <cerrno>
@@ -14,6 +15,12 @@ struct Drive {
     bool known = false;              // current directory read from the system
     bool named = false;              // it has a DOS name: the code page carries it
     std::vector<std::string> cwd;    // steps below the root
+    // The directory the drive was in before its last change of directory.
+    // Its DOS name need not lead back to it (in a double-byte code page a
+    // step may hold the byte of '\\' or of a lower-case letter): a change
+    // back to it by that name goes back to that very directory.
+    std::vector<std::string> before;
+    bool before_named = false;
 };
 
 Drive drives[26];
@@ -86,7 +93,7 @@ Drive* drive(int d) {
         if (drive_of(full) == d)
             take_cwd(&dr, full);
         else
-            dr = Drive{true, false, {}};   // unread: no name to give
+            dr = Drive{true, false, {}, {}, false};   // unread: no name to give
     }
     return &dr;
 }
@@ -97,6 +104,12 @@ bool is_directory(const std::wstring& path) {
 }
 
 }  // namespace
+
+namespace host {
+
+bool lead_byte(unsigned char c) { return IsDBCSLeadByte(c); }
+
+}  // namespace host
 
 namespace win32 {
 
@@ -191,27 +204,48 @@ void _dos_getdrive(unsigned* number) {
     *number = current < 0 ? 0 : static_cast<unsigned>(current) + 1;
 }
 
+namespace {
+
+// The DOS name of the directory `steps` on drive `number`.
+std::string dos_name(int number, const std::vector<std::string>& steps) {
+    std::string text(1, static_cast<char>('A' + number));
+    text += ":\\";
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        if (i) text += '\\';
+        text += steps[i];
+    }
+    strupr(&text[0]);
+    return text;
+}
+
+}  // namespace
+
 char* getcwd(char* buffer, std::size_t limit) {
     start();
     Drive* d = current < 0 ? nullptr : drive(current);
     if (!d || !d->named) return nullptr;
-    std::string text(1, static_cast<char>('A' + current));
-    text += ":\\";
-    for (std::size_t i = 0; i < d->cwd.size(); ++i) {
-        if (i) text += '\\';
-        text += upper(d->cwd[i]);
-    }
+    std::string text = dos_name(current, d->cwd);
     if (text.size() + 1 > limit) return nullptr;
     std::memcpy(buffer, text.c_str(), text.size() + 1);
     return buffer;
 }
 
 int chdir(const char* path) {
+    start();
+    int number = path[0] && path[1] == ':' ? upcase(path[0]) - 'A' : current;
+    Drive* d = number >= 0 && number < 26 ? drive(number) : nullptr;
+    if (d && d->before_named && dos_name(number, d->before) == path) {
+        std::swap(d->cwd, d->before);
+        std::swap(d->named, d->before_named);
+        return 0;
+    }
     win32::Resolved r;
     if (!win32::resolve(path, false, &r)) return -1;
-    Drive* d = drive(r.drive);
+    d = drive(r.drive);
     if (d->named && r.steps == d->cwd) return 0;
     if (!is_directory(win32::system_path(r))) return -1;
+    d->before = std::move(d->cwd);
+    d->before_named = d->named;
     d->cwd = std::move(r.steps);
     d->named = true;
     return 0;

@@ -63,6 +63,7 @@ const char* error_text(int code) {
     case ENAMETOOLONG: return "File name too long";
     case EPIPE: return "Broken pipe";
     case ELOOP: return "Too many levels of symbolic links";
+    case EINTR: return "Interrupted system call";
     case win32::INVALID_NAME: return "name not valid on Windows";
     case win32::DEVICE_NAME: return "name reserved for a device on Windows";
     default: return std::strerror(code);

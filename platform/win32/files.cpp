@@ -2,7 +2,9 @@
 #include "host.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <string>
 
 namespace dos::host {
 
@@ -10,11 +12,17 @@ namespace {
 
 HANDLE as_handle(handle h) { return reinterpret_cast<HANDLE>(h); }
 
-bool identify(HANDLE h, FileId* id, BY_HANDLE_FILE_INFORMATION* info) {
-    if (!GetFileInformationByHandle(h, info)) return false;
-    *id = {info->dwVolumeSerialNumber, static_cast<std::uint64_t>(info->nFileIndexHigh) << 32 | info->nFileIndexLow,
-           true};
-    return true;
+std::int64_t time_of(const FILETIME& t) {
+    return static_cast<std::int64_t>(static_cast<std::uint64_t>(t.dwHighDateTime) << 32 | t.dwLowDateTime);
+}
+
+FileInfo info_of(const BY_HANDLE_FILE_INFORMATION& i) {
+    FileInfo info;
+    info.id = {i.dwVolumeSerialNumber, static_cast<std::uint64_t>(i.nFileIndexHigh) << 32 | i.nFileIndexLow, true};
+    info.id.born = time_of(i.ftCreationTime);
+    info.size = static_cast<std::int64_t>(static_cast<std::uint64_t>(i.nFileSizeHigh) << 32 | i.nFileSizeLow);
+    info.stamp = time_of(i.ftLastWriteTime);
+    return info;
 }
 
 // Shared every way, so that a listing of the same file can be opened and
@@ -50,58 +58,21 @@ bool reached_directly(HANDLE f, const win32::Resolved& r) {
                                 TRUE) == CSTR_EQUAL;
 }
 
-// Opens the listing `r` for writing, made if new, never through a link
-// (*err ELOOP) and without truncating: nothing is emptied before it is
-// known not to be the file being read.
-HANDLE open_listing(const win32::Resolved& r, int* err) {
-    std::wstring sys = win32::system_path(r);
-    constexpr DWORD flags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT;
-    HANDLE f = CreateFileW(sys.c_str(), GENERIC_WRITE, SHARE_ALL, nullptr, OPEN_EXISTING, flags, nullptr);
-    DWORD e = f == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
-    if (e == ERROR_FILE_NOT_FOUND) {
-        // Made only if nothing is there: a link that leads nowhere (which
-        // Wine cannot open as it is) is left as it is, with its target unmade.
-        f = CreateFileW(sys.c_str(), GENERIC_WRITE, SHARE_ALL, nullptr, CREATE_NEW, flags, nullptr);
-        e = f == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
-        if (e == ERROR_FILE_EXISTS || e == ERROR_ALREADY_EXISTS) {
-            *err = ELOOP;
-            return INVALID_HANDLE_VALUE;
-        }
-        if (f != INVALID_HANDLE_VALUE) return f;   // new: nothing it could lead through
-    }
-    if (f == INVALID_HANDLE_VALUE) {
-        DWORD a = GetFileAttributesW(sys.c_str());
-        if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_REPARSE_POINT))
-            *err = ELOOP;
-        else if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY))
-            *err = EISDIR;
-        else
-            *err = win32::error_code(e);
-        return INVALID_HANDLE_VALUE;
-    }
-    FILE_ATTRIBUTE_TAG_INFO tag;
-    if (GetFileInformationByHandleEx(f, FileAttributeTagInfo, &tag, sizeof tag) &&
-        (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-        CloseHandle(f);
-        // A link or a junction leads elsewhere; any other reparse point
-        // (a file held in the cloud, say) is the file itself, opened with
-        // its filter's help.
-        if (IsReparseTagNameSurrogate(tag.ReparseTag)) {
-            *err = ELOOP;
-            return INVALID_HANDLE_VALUE;
-        }
-        f = CreateFileW(sys.c_str(), GENERIC_WRITE, SHARE_ALL, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (f == INVALID_HANDLE_VALUE) {
-            *err = win32::error_code(GetLastError());
-            return INVALID_HANDLE_VALUE;
-        }
-    }
-    if (GetFileType(f) == FILE_TYPE_DISK && !reached_directly(f, r)) {
-        CloseHandle(f);
-        *err = ELOOP;
-        return INVALID_HANDLE_VALUE;
-    }
-    return f;
+// The listing being written: a scratch file of the program's own in the
+// listing's directory, and the name it is to take there.
+struct Pending {
+    HANDLE file = INVALID_HANDLE_VALUE;
+    std::wstring scratch, name;
+} pending;
+unsigned scratch_count = 0;
+
+// Ctrl-C or Ctrl-Break, as the signal numbers of the C runtime give them.
+volatile LONG caught = 0;
+
+BOOL WINAPI on_console_event(DWORD event) {
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+    InterlockedExchange(&caught, event == CTRL_C_EVENT ? SIGINT : SIGBREAK);
+    return TRUE;
 }
 
 }  // namespace
@@ -109,17 +80,24 @@ HANDLE open_listing(const win32::Resolved& r, int* err) {
 long read(handle h, void* dst, std::size_t n, int* err) {
     DWORD got = 0;
     DWORD want = n > 0x40000000 ? 0x40000000 : static_cast<DWORD>(n);
-    if (ReadFile(as_handle(h), dst, want, &got, nullptr)) return static_cast<long>(got);
-    DWORD e = GetLastError();
+    if (!interrupted() && ReadFile(as_handle(h), dst, want, &got, nullptr)) return static_cast<long>(got);
+    DWORD e = interrupted() ? ERROR_OPERATION_ABORTED : GetLastError();
     if (e == ERROR_BROKEN_PIPE || e == ERROR_HANDLE_EOF) return 0;
-    *err = win32::error_code(e);
+    *err = interrupted() ? EINTR : win32::error_code(e);
     return -1;
 }
 
 bool write(handle h, const char* s, std::size_t n, int* err) {
+    // Only the listing stops at Ctrl-C: what the console was given is
+    // still to reach it.
+    bool listing = as_handle(h) == pending.file;
     while (n) {
         DWORD put = 0;
         DWORD want = n > 0x40000000 ? 0x40000000 : static_cast<DWORD>(n);
+        if (listing && interrupted()) {
+            *err = EINTR;
+            return false;
+        }
         if (!WriteFile(as_handle(h), s, want, &put, nullptr)) {
             *err = win32::error_code(GetLastError());
             return false;
@@ -132,7 +110,7 @@ bool write(handle h, const char* s, std::size_t n, int* err) {
 
 int close(handle h) { return CloseHandle(as_handle(h)) ? 0 : win32::error_code(GetLastError()); }
 
-InFile::Open open_input(const char* path, handle* h, FileId* id, std::int64_t* size, int* err) {
+InFile::Open open_input(const char* path, handle* h, FileInfo* info, int* err) {
     win32::Resolved r;
     if (!win32::resolve(path, false, &r)) {
         *err = r.error;
@@ -147,56 +125,163 @@ InFile::Open open_input(const char* path, handle* h, FileId* id, std::int64_t* s
         *err = win32::error_code(GetLastError());
         return InFile::FAILED;
     }
-    BY_HANDLE_FILE_INFORMATION info;
-    if (GetFileType(f) != FILE_TYPE_DISK || !identify(f, id, &info) ||
-        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    BY_HANDLE_FILE_INFORMATION i;
+    if (GetFileType(f) != FILE_TYPE_DISK || !GetFileInformationByHandle(f, &i) ||
+        (i.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
         CloseHandle(f);
         return InFile::NOT_REGULAR;
     }
-    // The entry's size may be a link's own, or stale for a hard link.
-    LARGE_INTEGER n;
-    if (!GetFileSizeEx(f, &n)) {
-        *err = win32::error_code(GetLastError());
-        CloseHandle(f);
-        return InFile::FAILED;
-    }
-    *size = n.QuadPart;
+    *info = info_of(i);
     *h = reinterpret_cast<handle>(f);
     return InFile::OPENED;
 }
 
-OutFile::Create create_output(const char* path, const FileId& input, handle* h, int* err) {
+bool look(const char* path, Found* found, int* err) {
+    *found = Found{};
     win32::Resolved r;
     if (!win32::resolve(path, true, &r)) {
         *err = r.error;
-        return OutFile::FAILED;
+        return false;
     }
     if (r.steps.empty()) {   // a drive's root
-        *err = EISDIR;
-        return OutFile::FAILED;
+        found->kind = Found::DIRECTORY;
+        return true;
     }
     // Made through \\?\, a file of such a name would be real, and one that
     // other programs could neither open nor delete.
     if (win32::is_device_name(r.steps.back())) {
         *err = win32::DEVICE_NAME;
-        return OutFile::FAILED;
+        return false;
     }
-    HANDLE f = open_listing(r, err);
-    if (f == INVALID_HANDLE_VALUE) return OutFile::FAILED;
-    FileId me;
-    BY_HANDLE_FILE_INFORMATION info;
-    bool disk = GetFileType(f) == FILE_TYPE_DISK;
-    if (disk && identify(f, &me, &info) && input.known && me.volume == input.volume && me.index == input.index) {
-        CloseHandle(f);
-        return OutFile::IS_INPUT;
+    std::wstring sys = win32::system_path(r);
+    HANDLE f = r.exists ? CreateFileW(sys.c_str(), FILE_READ_ATTRIBUTES, SHARE_ALL, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr)
+                        : INVALID_HANDLE_VALUE;
+    if (f == INVALID_HANDLE_VALUE) {
+        DWORD e = r.exists ? GetLastError() : ERROR_FILE_NOT_FOUND;
+        if (e != ERROR_FILE_NOT_FOUND && e != ERROR_PATH_NOT_FOUND) {
+            *err = win32::error_code(e);
+            return false;
+        }
+        // Listed and yet not there to open: a link that leads nowhere,
+        // which is how Wine shows the host's.
+        WIN32_FIND_DATAW data;
+        HANDLE s = FindFirstFileW(sys.c_str(), &data);
+        if (s != INVALID_HANDLE_VALUE) {
+            FindClose(s);
+            found->kind = Found::LINK;
+        }
+        return true;
     }
-    if (disk && !SetEndOfFile(f)) {
+    BY_HANDLE_FILE_INFORMATION i;
+    FILE_ATTRIBUTE_TAG_INFO tag;
+    if (!GetFileInformationByHandle(f, &i)) {
         *err = win32::error_code(GetLastError());
         CloseHandle(f);
+        return false;
+    }
+    // A link or a junction leads elsewhere; any other reparse point (a file
+    // held in the cloud, say) is the file itself.
+    if ((i.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+        GetFileInformationByHandleEx(f, FileAttributeTagInfo, &tag, sizeof tag) &&
+        IsReparseTagNameSurrogate(tag.ReparseTag))
+        found->kind = Found::LINK;
+    else if (GetFileType(f) != FILE_TYPE_DISK)
+        found->kind = Found::OTHER;
+    else if (!reached_directly(f, r))
+        found->kind = Found::LINK;
+    else if (i.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        found->kind = Found::DIRECTORY;
+    else {
+        found->kind = Found::REGULAR;
+        found->info = info_of(i);
+        found->read_only = i.dwFileAttributes & FILE_ATTRIBUTE_READONLY;
+        found->attributes = i.dwFileAttributes;
+    }
+    CloseHandle(f);
+    return true;
+}
+
+bool identify(handle h, FileInfo* info) {
+    HANDLE f = as_handle(h);
+    BY_HANDLE_FILE_INFORMATION i;
+    if (GetFileType(f) != FILE_TYPE_DISK) return false;
+    if (GetFileInformationByHandle(f, &i)) {
+        *info = info_of(i);
+        return true;
+    }
+    // Wine tells this much of a standard handle that is a descriptor of its
+    // host: the file's index and times, but not its volume.
+    FILE_ID_INFO id;
+    FILE_BASIC_INFO basic;
+    if (!GetFileInformationByHandleEx(f, FileIdInfo, &id, sizeof id) ||
+        !GetFileInformationByHandleEx(f, FileBasicInfo, &basic, sizeof basic))
+        return false;
+    std::uint64_t index;
+    static_assert(sizeof id.FileId.Identifier >= sizeof index);
+    std::memcpy(&index, id.FileId.Identifier, sizeof index);
+    *info = FileInfo{};
+    info->id = {0, index, true, false, basic.CreationTime.QuadPart};
+    return true;
+}
+
+OutFile::Create create_output(const char* path, const Found& old, handle* h, int* err) {
+    win32::Resolved r;
+    if (!win32::resolve(path, true, &r) || r.steps.empty()) {
+        *err = r.steps.empty() ? EISDIR : r.error;
         return OutFile::FAILED;
     }
+    pending.name = win32::system_path(r);
+    // Wine shows no host link that leads nowhere, and a rename would put
+    // the listing in its place: where the name seems free, a file of that
+    // name is made and at once removed, which such a link refuses.
+    if (old.kind == Found::NONE) {
+        HANDLE probe = CreateFileW(pending.name.c_str(), DELETE, SHARE_ALL, nullptr, CREATE_NEW,
+                                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        DWORD e = probe == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
+        if (probe != INVALID_HANDLE_VALUE) CloseHandle(probe);
+        if ((e == ERROR_FILE_EXISTS || e == ERROR_ALREADY_EXISTS) &&
+            GetFileAttributesW(pending.name.c_str()) == INVALID_FILE_ATTRIBUTES)
+            return OutFile::IS_LINK;
+    }
+    r.steps.pop_back();
+    std::wstring dir = win32::system_path(r);
+    if (dir.back() != L'\\') dir += L'\\';
+    // A hidden or system listing stays so once replaced.
+    DWORD kept = old.attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+    std::wstring prefix = dir + L".nglist-" + std::to_wstring(GetCurrentProcessId()) + L"-";
+    HANDLE f;
+    DWORD e;
+    do {
+        pending.scratch = prefix + std::to_wstring(scratch_count++);
+        f = CreateFileW(pending.scratch.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                        kept ? kept : FILE_ATTRIBUTE_NORMAL, nullptr);
+        e = f == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
+    } while (e == ERROR_FILE_EXISTS || e == ERROR_ALREADY_EXISTS);
+    if (f == INVALID_HANDLE_VALUE) {
+        *err = win32::error_code(e);
+        return OutFile::FAILED;
+    }
+    pending.file = f;
     *h = reinterpret_cast<handle>(f);
     return OutFile::CREATED;
 }
+
+bool finish_output(bool keep, int* err) {
+    pending.file = INVALID_HANDLE_VALUE;
+    bool kept = keep && MoveFileExW(pending.scratch.c_str(), pending.name.c_str(), MOVEFILE_REPLACE_EXISTING);
+    if (keep && !kept) *err = win32::error_code(GetLastError());
+    if (!kept) DeleteFileW(pending.scratch.c_str());
+    return kept || !keep;
+}
+
+int interrupted() { return caught; }
+
+void end_interrupted(int) {
+    // What the system gives a console program that Ctrl-C ends.
+    ExitProcess(STATUS_CONTROL_C_EXIT);
+}
+
+void catch_console_events() { SetConsoleCtrlHandler(on_console_event, TRUE); }
 
 }  // namespace dos::host

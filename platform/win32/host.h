@@ -62,3 +62,9 @@ bool resolve(const char* path, bool may_be_new, Resolved* r);
 std::wstring system_path(const Resolved& r);
 
 }  // namespace dos::win32
+
+namespace dos::host {
+// Ctrl-C and Ctrl-Break, from the start on, end the run through
+// interrupted() rather than at once.
+void catch_console_events();
+}  // namespace dos::host

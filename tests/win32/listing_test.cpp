@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -37,11 +39,11 @@ TEST_F(Listing, ADeviceNameIsRefusedAndMakesNoFile) {
         std::string path = std::string("D:\\DEVICES\\") + c.name;
         std::wstring made = L"\\\\?\\D:\\DEVICES\\" + std::wstring(c.name, c.name + std::strlen(c.name));
         if (c.device) {
-            EXPECT_EQ(out->create(path.c_str(), {}), dos::OutFile::FAILED) << c.name;
+            EXPECT_EQ(out->create(path.c_str(), nullptr), dos::OutFile::FAILED) << c.name;
             EXPECT_STREQ(dos::error_text(out->error()), "name reserved for a device on Windows") << c.name;
             EXPECT_FALSE(wtest::exists(made)) << c.name;
         } else {
-            ASSERT_EQ(out->create(path.c_str(), {}), dos::OutFile::CREATED) << c.name;
+            ASSERT_EQ(out->create(path.c_str(), nullptr), dos::OutFile::CREATED) << c.name;
             EXPECT_TRUE(out->close());
             EXPECT_TRUE(wtest::exists(made)) << c.name;
         }
@@ -51,17 +53,47 @@ TEST_F(Listing, ADeviceNameIsRefusedAndMakesNoFile) {
 TEST_F(Listing, ASuperscriptDigitMakesAPortName) {
     if (GetACP() != 1252) GTEST_SKIP() << "the code page has no superscript one";
     ASSERT_TRUE(wtest::fresh_dir(L"D:\\DEVICES"));
-    EXPECT_EQ(out->create("D:\\DEVICES\\COM\xB9.TXT", {}), dos::OutFile::FAILED);
+    EXPECT_EQ(out->create("D:\\DEVICES\\COM\xB9.TXT", nullptr), dos::OutFile::FAILED);
     EXPECT_STREQ(dos::error_text(out->error()), "name reserved for a device on Windows");
 }
 
 TEST_F(Listing, AFileOfTheSameNameInAnotherCaseIsReplaced) {
     ASSERT_TRUE(wtest::fresh_dir(L"D:\\CASE"));
     ASSERT_TRUE(wtest::put(L"D:\\CASE\\tools.txt", "old text"));
-    ASSERT_EQ(out->create("D:\\CASE\\TOOLS.TXT", {}), dos::OutFile::CREATED);
+    ASSERT_EQ(out->create("D:\\CASE\\TOOLS.TXT", nullptr), dos::OutFile::CREATED);
     out->puts("new\n");
     ASSERT_TRUE(out->close());
     EXPECT_EQ(wtest::get(L"D:\\CASE\\tools.txt"), "new\r\n");
+}
+
+TEST_F(Listing, IsKeptWholeOrNotAtAll) {
+    ASSERT_TRUE(wtest::fresh_dir(L"D:\\WHOLE"));
+    ASSERT_TRUE(wtest::put(L"D:\\WHOLE\\A.TXT", "earlier"));
+    for (bool keep : {false, true}) {
+        ASSERT_EQ(out->create("D:\\WHOLE\\A.TXT", nullptr), dos::OutFile::CREATED);
+        out->puts("new\n");
+        EXPECT_EQ(wtest::get(L"D:\\WHOLE\\A.TXT"), "earlier") << "while it is written";
+        EXPECT_EQ(out->close(keep), keep);
+        EXPECT_EQ(wtest::get(L"D:\\WHOLE\\A.TXT"), keep ? "new\r\n" : "earlier");
+        EXPECT_EQ(wtest::files_in(L"D:\\WHOLE"), std::vector<std::wstring>{L"A.TXT"}) << "no scratch file stays";
+    }
+}
+
+TEST_F(Listing, AReadOnlyOneIsRefusedAndAHiddenOneStaysHidden) {
+    ASSERT_TRUE(wtest::fresh_dir(L"D:\\ATTRIB"));
+    ASSERT_TRUE(wtest::put(L"D:\\ATTRIB\\RO.TXT", "earlier"));
+    ASSERT_TRUE(wtest::put(L"D:\\ATTRIB\\HIDDEN.TXT", "earlier"));
+    ASSERT_TRUE(SetFileAttributesW(L"D:\\ATTRIB\\RO.TXT", FILE_ATTRIBUTE_READONLY));
+    ASSERT_TRUE(SetFileAttributesW(L"D:\\ATTRIB\\HIDDEN.TXT", FILE_ATTRIBUTE_HIDDEN));
+    EXPECT_EQ(out->create("D:\\ATTRIB\\RO.TXT", nullptr), dos::OutFile::READ_ONLY);
+    EXPECT_EQ(wtest::get(L"D:\\ATTRIB\\RO.TXT"), "earlier");
+    // Where the file system keeps no hidden attribute, there is none to carry.
+    bool kept = GetFileAttributesW(L"D:\\ATTRIB\\HIDDEN.TXT") & FILE_ATTRIBUTE_HIDDEN;
+    ASSERT_EQ(out->create("D:\\ATTRIB\\HIDDEN.TXT", nullptr), dos::OutFile::CREATED);
+    out->puts("new\n");
+    ASSERT_TRUE(out->close());
+    EXPECT_EQ(wtest::get(L"D:\\ATTRIB\\HIDDEN.TXT"), "new\r\n");
+    EXPECT_EQ(static_cast<bool>(GetFileAttributesW(L"D:\\ATTRIB\\HIDDEN.TXT") & FILE_ATTRIBUTE_HIDDEN), kept);
 }
 
 // D:\LINKS is made by the test runner from the host's side (Wine shows a
@@ -77,10 +109,8 @@ protected:
 };
 
 TEST_F(ListingLinks, AreNotWrittenThroughAndTheirTargetsStayAsTheyWere) {
-    for (const char* name : {"FILE.TXT", "file.txt", "DANGLING.TXT", "DIR.TXT"}) {
-        EXPECT_EQ(out->create((std::string("D:\\LINKS\\") + name).c_str(), {}), dos::OutFile::FAILED) << name;
-        EXPECT_EQ(out->error(), ELOOP) << name;
-    }
+    for (const char* name : {"FILE.TXT", "file.txt", "DANGLING.TXT", "DIR.TXT"})
+        EXPECT_EQ(out->create((std::string("D:\\LINKS\\") + name).c_str(), nullptr), dos::OutFile::IS_LINK) << name;
     EXPECT_EQ(wtest::get(L"D:\\LINKS\\TARGET"), "keep\n");
     EXPECT_FALSE(wtest::exists(L"D:\\LINKS\\NOWHERE"));
     EXPECT_FALSE(wtest::exists(L"D:\\LINKS\\DIR\\FILE.TXT"));
@@ -88,7 +118,7 @@ TEST_F(ListingLinks, AreNotWrittenThroughAndTheirTargetsStayAsTheyWere) {
 
 TEST_F(ListingLinks, AFileInADirectoryReachedThroughALinkIsWritten) {
     for (const char* text : {"new\n", "again\n"}) {   // made, then replaced
-        ASSERT_EQ(out->create("D:\\LINKS\\THROUGH\\NEW.TXT", {}), dos::OutFile::CREATED);
+        ASSERT_EQ(out->create("D:\\LINKS\\THROUGH\\NEW.TXT", nullptr), dos::OutFile::CREATED);
         out->puts(text);
         ASSERT_TRUE(out->close());
     }

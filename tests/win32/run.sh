@@ -37,7 +37,36 @@ cp examples/SAMPLE.NG "$work/d/odd/what?.ng"
 wine_stop   # the next start sees the new drive
 
 ctest --test-dir build-win --output-on-failure
+# What no test can see from within Wine: the links are still links, and
+# no scratch file of a listing was left behind.
+for link in file.txt dangling.txt dir.txt through; do
+  [ -L "$work/d/links/$link" ] || { echo "D:\\LINKS\\$link is no longer a link"; exit 1; }
+done
+if find "$work/d" -name '.nglist-*' | grep -q .; then
+  echo "scratch files left behind:"; find "$work/d" -name '.nglist-*'; exit 1
+fi
 NGLIST_WINE_EXE="$PWD/build-win/nglist.exe" build/tests/cli_tests
 
 wine_same_as_linux "$PWD/examples/SAMPLE.NG" "$PWD/build/nglist" "$PWD/build-win/nglist.exe" "$work"
 echo "nglist.exe: same listing and console text as the Linux build"
+
+# Code page 932, from a Japanese locale of the test's own: a current
+# directory whose name holds the byte of '\' (ソ is 83 5C) still gets the
+# listing of a database elsewhere, and the database's folder is left as it
+# was.
+mkdir "$work/locale"
+localedef -i ja_JP -f UTF-8 "$work/locale/ja_JP.UTF-8" > /dev/null 2>&1 || true
+if [ -d "$work/locale/ja_JP.UTF-8" ]; then
+  mkdir -p "$work/jp/ソフト" "$work/jp/lib"
+  cp examples/SAMPLE.NG "$work/jp/lib/A.NG"
+  echo keep > "$work/jp/lib/A.TXT"
+  exe="$PWD/build-win/nglist.exe"
+  lib="Z:$(echo "$work/jp/lib" | tr / '\\')\\A.NG"
+  (cd "$work/jp/ソフト" && LOCPATH="$work/locale" LC_ALL=ja_JP.UTF-8 wine "$exe" "$lib" > out 2> err) ||
+    { echo "code page 932: status $?"; cat "$work/jp/ソフト/err"; exit 1; }
+  [ "$(cat "$work/jp/lib/A.TXT")" = keep ] || { echo "code page 932: the database's folder was written"; exit 1; }
+  cmp "$work/jp/ソフト/A.TXT" "$work/linux/SAMPLE.TXT"
+  echo "nglist.exe: code page 932, the listing in the current directory"
+else
+  echo "nglist.exe: no ja_JP locale could be made; code page 932 not tried"
+fi

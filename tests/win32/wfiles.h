@@ -5,7 +5,9 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace wtest {
 
@@ -37,11 +39,30 @@ inline bool fresh_dir(const std::wstring& dir) {
     HANDLE h = FindFirstFileW((dir + L"\\*").c_str(), &d);
     if (h != INVALID_HANDLE_VALUE) {
         do
-            if (!(d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileW((dir + L"\\" + d.cFileName).c_str());
+            if (!(d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+                std::wstring file = dir + L"\\" + d.cFileName;
+                SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+                DeleteFileW(file.c_str());
+            }
         while (FindNextFileW(h, &d));
         FindClose(h);
     }
     return CreateDirectoryW(dir.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
+}
+
+// The names of the files in `dir`, sorted.
+inline std::vector<std::wstring> files_in(const std::wstring& dir) {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW d;
+    HANDLE h = FindFirstFileW((dir + L"\\*").c_str(), &d);
+    if (h != INVALID_HANDLE_VALUE) {
+        do
+            if (!(d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(d.cFileName);
+        while (FindNextFileW(h, &d));
+        FindClose(h);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 inline bool has_drive(char letter) { return GetLogicalDrives() >> (letter - 'A') & 1; }
