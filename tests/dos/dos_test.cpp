@@ -116,7 +116,7 @@ std::map<std::string, std::string> tree() {
         t["c/PAT/" + std::string(name)] = database(name, "x\n");
     return t;
 }
-const char* const kDirectories[] = {"c/BEH/MIXED/DIR.NG", "c/PAT/SUB.D", "c/PATS", "c/REF/ONE.TXT", "c/WHOLE"};
+const char* const kDirectories[] = {"c/BEH/MIXED/DIR.NG", "c/PAT/SUB.D", "c/PATS", "c/REF/ONE.TXT", "c/WHOLE", "c/INT"};
 
 // What F: holds before the run: earlier listings, and a file that leaves
 // 2 KiB free.
@@ -211,6 +211,7 @@ struct Case {
     Names listings;        // listings to clear before and keep after, as DOS paths
     bool closed = false;   // run with standard output and standard error closed
     std::string before = "";   // batch lines that prepare the run
+    int break_after = 0;   // timer ticks into the run when Ctrl-Break comes
 };
 
 struct Outcome {
@@ -289,6 +290,9 @@ public:
         o.err = tmp_.read(dir + "ERR");
         std::string level = tmp_.read(dir + "ERL");
         o.status = level == "<missing>" ? -1 : level.empty() ? 0 : 1;
+        if (tmp_.read(dir + "ERL130") != "<missing>") o.status = 130;
+        // What STDERR.COM says of NGLIST.COM itself: vectors left changed.
+        EXPECT_EQ(o.err.find("STDERR: "), std::string::npos) << name << ": " << o.err;
         o.c_cwd = tmp_.read(dir + "CWDC");
         o.d_cwd = tmp_.read(dir + "CWDD");
         return o;
@@ -367,10 +371,12 @@ private:
         for (const std::string& l : c.listings) s += "if exist " + l + " del " + l + "\r\n";
         s += c.before;
         s += or_default(c.drive, "C:") + "\r\n";
-        s += "C:\\STDERR.COM " + (c.closed ? "-" : out + "ERR") + " C:\\NGLIST.COM" +
+        s += "C:\\STDERR.COM " + (c.break_after ? "+" + std::to_string(c.break_after) + " " : "") +
+             (c.closed ? "-" : out + "ERR") + " C:\\NGLIST.COM" +
              (c.args.empty() ? "" : " " + c.args) + " > " + out + "OUT\r\n";
         // The shell makes the file whether or not the condition holds.
         s += "if errorlevel 1 echo failed > " + out + "ERL\r\n";
+        if (c.break_after) s += "if errorlevel 130 if not errorlevel 131 echo 130 > " + out + "ERL130\r\n";
         s += "C:\r\ncd > " + out + "CWDC\r\nD:\r\ncd > " + out + "CWDD\r\nC:\r\n";
         for (const std::string& l : c.listings) s += "if exist " + l + " copy " + l + " " + out + " > NUL\r\n";
         return s;
@@ -568,6 +574,11 @@ const Whole kWhole[] = {
      "e.ima", "/WHOLE"},
 };
 
+// Ctrl-Break while a listing is written over an earlier one: BIG1M.NG
+// takes DOSBox far longer than two ticks.
+const Case kBreak = {"BREAK", "", "\\INT", "", "C:\\CORPUS\\BIG1M.NG", {}, false,
+                     "copy C:\\BEH\\KEEP.TXT C:\\INT\\BIG1M.TXT > NUL\r\n", 2};
+
 // The database reached through D:, put over C:\GUIDES for this case alone,
 // as the listing's name: the two names DOS gives it differ, and only its
 // content tells that it is the one being read.  The last case run.
@@ -583,6 +594,7 @@ std::vector<Case> all_cases() {
     cases.push_back(kFull);
     cases.push_back(kClosed);
     for (const Whole& w : kWhole) cases.push_back(w.c);
+    cases.push_back(kBreak);
     for (const auto& [name, bytes] : corpus())
         cases.push_back({corpus_case(name), "", "\\CORPUS", "", name, {"C:\\CORPUS\\" + base_name(name) + ".TXT"}});
     for (std::size_t i = 0; i < std::size(kPatterns); ++i)
@@ -694,6 +706,19 @@ TEST_F(Dos, RefusedNamesStayAsTheyWere) {
     EXPECT_NE(dosbox->image_attributes("f.ima", "/RO.TXT").find(" R "), std::string::npos);
     EXPECT_TRUE(std::filesystem::is_directory(dosbox->tmp() / "c/REF/ONE.TXT"));
     EXPECT_TRUE(std::filesystem::is_empty(dosbox->tmp() / "c/REF/ONE.TXT"));
+}
+
+TEST_F(Dos, CtrlBreakEndsTheRunAndLeavesTheEarlierListing) {
+    Outcome o = dosbox->outcome(kBreak.name);
+    EXPECT_EQ(o.status, 130);
+    // What the console was given before goes out; no message follows.
+    EXPECT_EQ(o.console.rfind("\r\nFile          : C:\\CORPUS\\BIG1M.NG\r\n", 0), 0u) << o.console.substr(0, 200);
+    EXPECT_EQ(messages(o.err), Names{});
+    Names names;
+    for (const auto& e : std::filesystem::directory_iterator(dosbox->tmp() / "c/INT"))
+        names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, Names{"BIG1M.TXT"});
+    EXPECT_TRUE(dosbox->tmp().read("c/INT/BIG1M.TXT") == dosbox->tmp().read("c/BEH/KEEP.TXT"));
 }
 
 TEST_F(Dos, TheDatabaseThroughAnotherDriveIsNotReplaced) {
