@@ -1,6 +1,8 @@
-// Files by DOS handle (3Dh, 3Ch, 3Fh, 40h, 3Eh), with IOCTL (4400h) to tell
-// a character device from a file, and canonical names (60h) to tell
-// whether two paths name one file.
+// Files by DOS handle (3Dh, 3Fh, 40h, 3Eh), with IOCTL (4400h) to tell a
+// character device from a file, and canonical names (60h) to tell whether
+// two paths name one file.  A listing is written into a new file that DOS
+// names (5Ah) in its directory, which takes the listing's name (41h, 56h)
+// once it is whole.
 #include "../format.h"
 #include "../host.h"
 #include "int21.h"
@@ -19,7 +21,9 @@ using msdos::Regs;
 using msdos::device_info;
 using msdos::IS_DEVICE;
 
-constexpr unsigned SUBDIRECTORY = 0x10;
+// Attributes of a directory entry (4300h).
+constexpr unsigned READ_ONLY = 0x01, HIDDEN = 0x02, SYSTEM = 0x04, VOLUME_LABEL = 0x08, SUBDIRECTORY = 0x10,
+                   ARCHIVE = 0x20;
 
 // The file's canonical name (60h), in MAX_PATHLEN bytes; 0 or the DOS
 // error code.
@@ -44,9 +48,52 @@ int seek(handle h, std::uint8_t from, std::uint32_t* at) {
     return 0;
 }
 
+// Calls function `ax` on the DOS path `path` (DX) with CX and DI as given:
+// true when DOS reports a failure, with its error code in r.ax.
+bool on_path(Regs& r, std::uint16_t ax, const char* path, unsigned cx = 0, std::uint16_t di = 0) {
+    r = Regs{};
+    r.ax = ax;
+    r.cx = static_cast<std::uint16_t>(cx);
+    r.dx = offset(path);
+    r.di = di;
+    return int21(r);
+}
+
+// Fills *info for the file open as `h` at `path`: its canonical name, its
+// size and its date and time of last change (5700h: the date in the high
+// word); the file pointer is left at the start.  0 or the DOS error code.
+int describe(handle h, const char* path, FileInfo* info) {
+    std::uint32_t end = 0, start = 0;
+    int code = seek(h, 2, &end);
+    if (!code) code = seek(h, 0, &start);
+    Regs t;
+    t.ax = 0x5700;
+    t.bx = static_cast<std::uint16_t>(h);
+    if (!code && int21(t)) code = t.ax;
+    if (!code) code = canonical(path, info->id.name);
+    if (code) return code;
+    info->id.known = true;
+    info->size = end;
+    info->stamp = static_cast<std::int64_t>(static_cast<std::uint32_t>(t.dx) << 16 | t.cx);
+    return 0;
+}
+
+// The listing being written: a new file of DOS's naming in the listing's
+// directory, and the name it is to take there.  One at a time.
+struct Pending {
+    handle h;   // 0, stdin's, when there is none
+    unsigned attributes = 0;   // hidden and system, of the listing it replaces
+    char name[MAX_PATHLEN];
+    char scratch[MAX_PATHLEN + MAX_NAME];   // the directory, and 5Ah's name
+} pending;
+
 }  // namespace
 
 long read(handle h, void* dst, std::size_t n, int* err) {
+    if (interrupted()) {
+        *err = EINTR;
+        return -1;
+    }
     Regs r;
     r.ax = 0x3F00;
     r.bx = static_cast<std::uint16_t>(h);
@@ -60,6 +107,12 @@ long read(handle h, void* dst, std::size_t n, int* err) {
 }
 
 bool write(handle h, const char* s, std::size_t n, int* err) {
+    // Only the listing stops at Ctrl-C: what the console was given is
+    // still to reach it.
+    if (h == pending.h && interrupted()) {
+        *err = EINTR;
+        return false;
+    }
     // A write of no bytes would cut the file where it stands.
     while (n) {
         Regs r;
@@ -90,18 +143,15 @@ int close(handle h) {
     return int21(r) ? r.ax : 0;
 }
 
-InFile::Open open_input(const char* path, handle* h, FileId* id, std::int64_t* size, int* err) {
+InFile::Open open_input(const char* path, handle* h, FileInfo* info, int* err) {
     Regs r;
-    r.ax = 0x3D00;   // read only
-    r.dx = offset(path);
-    if (int21(r)) {
+    if (on_path(r, 0x3D00, path)) {   // read only
         int code = r.ax;
         // DOS refuses to open a directory, as it refuses a file it may not
         // read; the attributes tell the two apart (4300h).
         Regs a;
-        a.ax = 0x4300;
-        a.dx = offset(path);
-        if (code == msdos::ACCESS_DENIED && !int21(a) && (a.cx & SUBDIRECTORY)) return InFile::NOT_REGULAR;
+        if (code == msdos::ACCESS_DENIED && !on_path(a, 0x4300, path) && (a.cx & SUBDIRECTORY))
+            return InFile::NOT_REGULAR;
         *err = code;
         return InFile::FAILED;
     }
@@ -111,48 +161,110 @@ InFile::Open open_input(const char* path, handle* h, FileId* id, std::int64_t* s
         close(opened);
         return InFile::NOT_REGULAR;
     }
-    // Its size, and its name for the listing to be told apart from it.
-    std::uint32_t end = 0, start = 0;
-    int code = seek(opened, 2, &end);
-    if (!code) code = seek(opened, 0, &start);
-    if (!code) code = canonical(path, id->name);
-    if (code) {
+    if (int code = describe(opened, path, info)) {
         close(opened);
         *err = code;
         return InFile::FAILED;
     }
-    id->known = true;
     *h = opened;
-    *size = end;
     return InFile::OPENED;
 }
 
-OutFile::Create create_output(const char* path, const FileId& input, handle* h, int* err) {
-    // Decided by name, before anything is emptied.
-    char name[MAX_PATHLEN];
-    if (int code = canonical(path, name)) {
+bool look(const char* path, Found* found, int* err) {
+    *found = Found{};
+    Regs a;
+    bool missing = on_path(a, 0x4300, path);
+    // A directory on the way that is missing, or a drive, is no answer.
+    if (missing && a.ax != msdos::FILE_NOT_FOUND) {
+        *err = a.ax;
+        return false;
+    }
+    if (!missing && (a.cx & (SUBDIRECTORY | VOLUME_LABEL))) {
+        found->kind = a.cx & SUBDIRECTORY ? Found::DIRECTORY : Found::OTHER;
+        return true;
+    }
+    // Opened for reading, briefly, for what only an open file tells.  A
+    // device name (CON, PRN, NUL, ... in any directory, with any
+    // extension) opens the device, which DOS may or may not have reported
+    // as missing, and which is never written.
+    handle h;
+    int code = 0;
+    switch (open_input(path, &h, &found->info, &code)) {
+    case InFile::NOT_REGULAR: found->kind = Found::OTHER; return true;
+    case InFile::FAILED:
+        if (missing && code == msdos::FILE_NOT_FOUND) return true;
+        *err = code;
+        return false;
+    case InFile::OPENED: break;
+    }
+    if ((code = close(h))) {
+        *err = code;
+        return false;
+    }
+    found->kind = Found::REGULAR;
+    found->read_only = !missing && (a.cx & READ_ONLY);
+    return true;
+}
+
+// A handle tells DOS nothing of the file's name or place, and a character
+// device has neither: no standard handle is known for a file.
+bool identify(handle, FileInfo*) { return false; }
+
+OutFile::Create create_output(const char* path, const Found& old, handle* h, int* err) {
+    // The new file goes into the listing's own directory, as DOS names it,
+    // so that the rename stays on its drive: the canonical name up to its
+    // last backslash, where 5Ah puts a name of its own.
+    int code = canonical(path, pending.name);
+    char* end = code ? nullptr : std::strrchr(pending.name, '\\');
+    if (!code && !end) code = msdos::PATH_NOT_FOUND;
+    // A hidden or system listing stays so once replaced.  The read-only
+    // one is refused before this, and the archive bit is set afresh, as
+    // for any file written.
+    pending.attributes = 0;
+    Regs a;
+    if (!code && old.kind == Found::REGULAR) {
+        if (on_path(a, 0x4300, path))
+            code = a.ax;
+        else
+            pending.attributes = a.cx & (HIDDEN | SYSTEM);
+    }
+    if (code) {
         *err = code;
         return OutFile::FAILED;
     }
-    if (input.known && std::strcmp(name, input.name) == 0) return OutFile::IS_INPUT;
+    std::size_t dir = static_cast<std::size_t>(end - pending.name) + 1;
+    std::memcpy(pending.scratch, pending.name, dir);
+    pending.scratch[dir] = '\0';
     Regs r;
-    r.ax = 0x3C00;
-    r.cx = 0;   // attributes: a plain file
-    r.dx = offset(path);
-    if (int21(r)) {
+    if (on_path(r, 0x5A00, pending.scratch)) {   // attributes: a plain file
         *err = r.ax;
         return OutFile::FAILED;
     }
-    handle created = r.ax;
-    // A device name (CON, PRN, NUL, ...) opens the device, whatever its
-    // extension: the listing would go nowhere, or wait for a printer.
-    if (device_info(static_cast<std::uint16_t>(created)) & IS_DEVICE) {
-        close(created);
-        *err = ENODEV;
-        return OutFile::FAILED;
-    }
-    *h = created;
+    pending.h = r.ax;
+    *h = r.ax;
     return OutFile::CREATED;
+}
+
+bool finish_output(bool keep, int* err) {
+    pending.h = 0;
+    Regs r;
+    if (keep) {
+        // DOS renames onto no existing name: the earlier listing goes
+        // first.
+        int code = on_path(r, 0x4100, pending.name) && r.ax != msdos::FILE_NOT_FOUND ? r.ax : 0;
+        // ES is this program's segment.
+        if (!code && on_path(r, 0x5600, pending.scratch, 0, offset(pending.name))) code = r.ax;
+        if (!code) {
+            // The listing is whole and in place: should DOS not take the
+            // attributes, it only shows where the earlier one did not, and
+            // nothing is reported.
+            if (pending.attributes) on_path(r, 0x4301, pending.name, ARCHIVE | pending.attributes);
+            return true;
+        }
+        *err = code;
+    }
+    on_path(r, 0x4100, pending.scratch);   // nothing more can be done should it stay
+    return !keep;
 }
 
 const char* error_text(int code) {
@@ -174,6 +286,7 @@ const char* error_text(int code) {
     case 33: return "Lock violation";
     case ENOSPC: return "Disk full";
     case ENODEV: return "is a device; not written";
+    case EINTR: return "Interrupted";
     }
     static char other[] = "DOS error -2147483648";
     char digits[12];

@@ -51,8 +51,13 @@ inline std::uint16_t peek16(std::uint16_t segment, std::uint16_t at) {
     return static_cast<std::uint16_t>(peek(segment, at) | peek(segment, static_cast<std::uint16_t>(at + 1)) << 8);
 }
 
+// Set while the program has taken interrupt vectors that DOS does not
+// give back itself: run by terminate() first, it gives them back.
+extern void (*restore_vectors)();
+
 // Ends the program with `status` (4Ch); open files are closed by DOS.
 [[noreturn]] inline void terminate(unsigned status) {
+    if (restore_vectors) restore_vectors();
     asm volatile("int $0x21" : : "a"(static_cast<std::uint16_t>(0x4C00 | (status & 0xFF))));
     __builtin_unreachable();
 }
@@ -73,6 +78,7 @@ static_assert(sizeof(Psp) == 256, "the program segment prefix is 256 bytes");
 extern "C" const Psp __psp;
 
 // DOS error codes that the host meets by name.
+constexpr int FILE_NOT_FOUND = 2;
 constexpr int PATH_NOT_FOUND = 3;
 constexpr int ACCESS_DENIED = 5;
 constexpr int INVALID_HANDLE = 6;

@@ -86,6 +86,8 @@ no_386:
 no_386_end:
 )");
 
+void (*dos::msdos::restore_vectors)() = nullptr;
+
 namespace {
 
 using dos::msdos::__psp;

@@ -5,7 +5,8 @@
 // them every test is skipped.
 //
 // Every case runs in one start of DOSBox: C: and D: are temporary
-// directories, E: a 360 KB floppy image.  Each case leaves its console
+// directories, E: a 360 KB floppy image, F: another one that mtools fills
+// beforehand, from the Linux side, all but 2 KiB.  Each case leaves its console
 // text, standard error, errorlevel, the current directories of C: and D:
 // and the listings it wrote in C:\OUT\<case>\, which the tests compare with
 // what they expect and with what the Linux build makes of the same bytes.
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -102,6 +104,11 @@ std::map<std::string, std::string> tree() {
         {"c/BEH/MIXED/ONE.NG", database("One", "one\n")},
         {"c/BEH/DEV/prn.ng", "a host file that DOS takes for the printer"},
         {"c/BEH/DEV/aux", "and one for the serial port"},
+        // A database of any name, which D: shows as D:\KEEP.TXT.
+        {"c/GUIDES/KEEP.TXT", database("Guide", "reached through two drives\n")},
+        // Read at once, and with a listing that F: has no room for.
+        {"c/FAT/BIG.NG", database("Big", text(5000, 70, 6))},
+        {"c/FAT/RO.NG", database("Read-only", "ro\n")},
     };
     for (const auto& [name, bytes] : corpus()) t["c/CORPUS/" + name] = bytes;
     for (const char* name : {"TOOL.NG", "TOOLS.NG", "TOOLSX.NG", "TOOLS.NGX", "TOOLS", "NOEXT", "AXB.NG", "AXXB.NG",
@@ -109,7 +116,13 @@ std::map<std::string, std::string> tree() {
         t["c/PAT/" + std::string(name)] = database(name, "x\n");
     return t;
 }
-const char* const kDirectories[] = {"c/BEH/MIXED/DIR.NG", "c/PAT/SUB.D", "c/PATS"};
+const char* const kDirectories[] = {"c/BEH/MIXED/DIR.NG", "c/PAT/SUB.D", "c/PATS", "c/REF/ONE.TXT", "c/WHOLE", "c/INT"};
+
+// What F: holds before the run: earlier listings, and a file that leaves
+// 2 KiB free.
+const std::string kEarlierBig = std::string(3000, 'o') + "\r\nthe earlier listing\r\n";
+const std::string kEarlierReadOnly = "a read-only listing\r\n";
+constexpr std::size_t kRoomLeft = 2048;
 
 // "c/WORK/WORK.NG" as DOS names it.
 std::string dos_path(std::string host) {
@@ -198,6 +211,7 @@ struct Case {
     Names listings;        // listings to clear before and keep after, as DOS paths
     bool closed = false;   // run with standard output and standard error closed
     std::string before = "";   // batch lines that prepare the run
+    int break_after = 0;   // timer ticks into the run when Ctrl-Break comes
 };
 
 struct Outcome {
@@ -220,10 +234,16 @@ public:
         tmp_.mkdir("home");
         copy_program(std::getenv("NGLIST_DOS_COM"), "c/NGLIST.COM");
         copy_program(std::getenv("NGLIST_DOS_STDERR"), "c/STDERR.COM");
-        std::string image = tmp_ / "e.ima";
-        std::string mkfs = "mkfs.fat -C " + shell_quoted(image) + " 360 > /dev/null 2>&1 || /sbin/mkfs.fat -C " +
-                           shell_quoted(image) + " 360 > /dev/null";
-        if (std::system(mkfs.c_str()) != 0) ADD_FAILURE() << "mkfs.fat";
+        // DOSBox 0.74 keeps one FAT sector in memory for all its disk
+        // images, known by its number alone: F:'s FAT lies after 16
+        // reserved sectors, so that no sector of it has the number of one
+        // of E:'s, and each disk is read as its own.
+        for (const char* image : {"e.ima", "f.ima"}) {
+            std::string args = std::string(image[0] == 'f' ? "-R 16 " : "") + "-C " + shell_quoted(tmp_ / image) + " 360";
+            std::string mkfs = "mkfs.fat " + args + " > /dev/null 2>&1 || /sbin/mkfs.fat " + args + " > /dev/null";
+            if (std::system(mkfs.c_str()) != 0) ADD_FAILURE() << "mkfs.fat";
+        }
+        fill_f();
 
         std::string batch = "@echo off\r\n";
         for (const Case& c : cases) batch += steps(c);
@@ -238,6 +258,31 @@ public:
 
     const TempDir& tmp() const { return tmp_; }
 
+    // The names in a directory of an image ("e.ima", "/WHOLE"), as mtools
+    // reads them from the Linux side.
+    Names image_names(const std::string& image, const std::string& dir) const {
+        std::string list = mtools("mdir -b", image, "::" + dir + "/");
+        Names names;
+        std::istringstream lines(list);
+        for (std::string line; std::getline(lines, line);)
+            if (!line.empty()) names.push_back(line.substr(line.rfind('/') + 1));
+        return sorted(names);
+    }
+    // A file's bytes in an image.
+    std::string image_file(const std::string& image, const std::string& path) const {
+        return mtools("mtype", image, "::" + path);
+    }
+    // What mattrib shows of a file in an image: "A    R     ::/RO.TXT".
+    std::string image_attributes(const std::string& image, const std::string& path) const {
+        return mtools("mattrib", image, "::" + path);
+    }
+    // Whether fsck.fat, changing nothing, finds an image sound.
+    bool image_sound(const std::string& image) const {
+        std::string command = "fsck.fat -n " + shell_quoted(tmp_ / image) + " > /dev/null 2>&1 || /sbin/fsck.fat -n " +
+                              shell_quoted(tmp_ / image) + " > /dev/null 2>&1";
+        return std::system(command.c_str()) == 0;
+    }
+
     Outcome outcome(const std::string& name) const {
         std::string dir = "c/OUT/" + name + "/";
         Outcome o;
@@ -245,6 +290,9 @@ public:
         o.err = tmp_.read(dir + "ERR");
         std::string level = tmp_.read(dir + "ERL");
         o.status = level == "<missing>" ? -1 : level.empty() ? 0 : 1;
+        if (tmp_.read(dir + "ERL130") != "<missing>") o.status = 130;
+        // What STDERR.COM says of NGLIST.COM itself: vectors left changed.
+        EXPECT_EQ(o.err.find("STDERR: "), std::string::npos) << name << ": " << o.err;
         o.c_cwd = tmp_.read(dir + "CWDC");
         o.d_cwd = tmp_.read(dir + "CWDD");
         return o;
@@ -273,6 +321,41 @@ public:
     }
 
 private:
+    static Names sorted(Names n) {
+        std::sort(n.begin(), n.end());
+        return n;
+    }
+
+    // Runs an mtools command on an image; gives its output.
+    std::string mtools(const std::string& command, const std::string& image, const std::string& args) const {
+        std::string line = "MTOOLS_SKIP_CHECK=1 " + command + " -i " + shell_quoted(tmp_ / image) + " " + args +
+                           " > " + shell_quoted(tmp_ / "mtools.out") + " 2>&1";
+        if (std::system(line.c_str()) != 0) ADD_FAILURE() << line << ": " << tmp_.read("mtools.out");
+        return tmp_.read("mtools.out");
+    }
+
+    // F: holds the earlier listings, the read-only one marked so, and a
+    // file that takes all but kRoomLeft bytes.
+    void fill_f() {
+        tmp_.mkdir("f");
+        tmp_.write("f/BIG.TXT", kEarlierBig);
+        tmp_.write("f/RO.TXT", kEarlierReadOnly);
+        mtools("mcopy", "f.ima", shell_quoted(tmp_ / "f/BIG.TXT") + " " + shell_quoted(tmp_ / "f/RO.TXT") + " ::/");
+        mtools("mattrib +r", "f.ima", "::/RO.TXT");
+        std::string list = mtools("mdir", "f.ima", "::/");
+        std::string free_line = list.substr(0, list.find(" bytes free"));
+        free_line = free_line.substr(free_line.rfind('\n') + 1);
+        std::size_t room = 0;
+        for (char c : free_line)
+            if (c >= '0' && c <= '9') room = room * 10 + static_cast<std::size_t>(c - '0');
+        if (room <= kRoomLeft) {
+            ADD_FAILURE() << list;
+            return;
+        }
+        tmp_.write("f/FILL.BIN", std::string(room - kRoomLeft, 'f'));
+        mtools("mcopy", "f.ima", shell_quoted(tmp_ / "f/FILL.BIN") + " ::/");
+    }
+
     void copy_program(const char* from, const std::string& to) {
         std::string command = "cp " + shell_quoted(from ? from : "/nonexistent") + " " + shell_quoted(tmp_ / to);
         if (std::system(command.c_str()) != 0) ADD_FAILURE() << "cannot copy " << (from ? from : "");
@@ -288,10 +371,12 @@ private:
         for (const std::string& l : c.listings) s += "if exist " + l + " del " + l + "\r\n";
         s += c.before;
         s += or_default(c.drive, "C:") + "\r\n";
-        s += "C:\\STDERR.COM " + (c.closed ? "-" : out + "ERR") + " C:\\NGLIST.COM" +
+        s += "C:\\STDERR.COM " + (c.break_after ? "+" + std::to_string(c.break_after) + " " : "") +
+             (c.closed ? "-" : out + "ERR") + " C:\\NGLIST.COM" +
              (c.args.empty() ? "" : " " + c.args) + " > " + out + "OUT\r\n";
         // The shell makes the file whether or not the condition holds.
         s += "if errorlevel 1 echo failed > " + out + "ERL\r\n";
+        if (c.break_after) s += "if errorlevel 130 if not errorlevel 131 echo 130 > " + out + "ERL130\r\n";
         s += "C:\r\ncd > " + out + "CWDC\r\nD:\r\ncd > " + out + "CWDD\r\nC:\r\n";
         for (const std::string& l : c.listings) s += "if exist " + l + " copy " + l + " " + out + " > NUL\r\n";
         return s;
@@ -309,6 +394,7 @@ private:
                "mount c " + tmp_ / "c" + "\n"
                "mount d " + tmp_ / "d" + " -label TESTVOL\n"
                "imgmount e " + tmp_ / "e.ima" + " -t floppy\n"
+               "imgmount f " + tmp_ / "f.ima" + " -t floppy\n"
                "C:\ncall C:\\RUN.BAT\nexit\n";
     }
 
@@ -406,6 +492,12 @@ const std::vector<Scenario>& scenarios() {
          {"E:\\ONE.NG", "E:\\TOOLS.OLD"}, {"E:\\ONE.TXT", "E:\\TOOLS.TXT"}, 1,
          {"nglist: E:\\ONE.TXT: is the database being converted; not replaced",
           "nglist: E:\\TOOLS.TXT: is the database being converted; not replaced"}},
+
+        // Names a listing does not take: what has them stays as it was.
+        {{"RO", "F:", "", "", "C:\\FAT\\RO.NG", {}}, {}, {"C:\\FAT\\RO.NG"}, 1,
+         {"nglist: cannot create F:\\RO.TXT: is read-only; not replaced"}},
+        {{"ISDIR", "", "\\REF", "", "C:\\BEH\\MIXED\\ONE.NG", {}}, {}, {"C:\\BEH\\MIXED\\ONE.NG"}, 1,
+         {"nglist: cannot create C:\\REF\\ONE.TXT: is a directory"}},
     };
     return s;
 }
@@ -464,8 +556,34 @@ std::string corpus_case(const std::string& file) {
     return name += file.substr(0, std::min<std::size_t>(file.find('.'), 7));
 }
 
-// A listing written to the floppy until it is full.
-const Case kFull = {"FULL", "E:", "", "", "C:\\CORPUS\\BIG1M.NG", {"E:\\BIG1M.TXT"}, false, "del E:\\*.*\r\n"};
+// A listing that F: has no room for, where an earlier one is.
+const Case kFull = {"FULL", "F:", "", "", "C:\\FAT\\BIG.NG", {}};
+
+// An earlier listing, far longer than the new one, replaced: in a host
+// directory (C:) and on a FAT disk (E:).  The directory holds nothing else.
+struct Whole {
+    Case c;
+    std::string image, dir;   // where E:'s directory is in its image
+};
+const Whole kWhole[] = {
+    {{"WHOLEC", "", "\\WHOLE", "", "C:\\BEH\\MIXED\\ONE.NG", {}, false,
+      "copy C:\\CORPUS\\BIG64K.NG C:\\WHOLE\\ONE.TXT > NUL\r\n"},
+     "", ""},
+    {{"WHOLEE", "E:", "", "", "C:\\BEH\\MIXED\\ONE.NG", {}, false,
+      "md E:\\WHOLE\r\ncd E:\\WHOLE\r\ncopy C:\\CORPUS\\BIG64K.NG E:\\WHOLE\\ONE.TXT > NUL\r\n"},
+     "e.ima", "/WHOLE"},
+};
+
+// Ctrl-Break while a listing is written over an earlier one: BIG1M.NG
+// takes DOSBox far longer than two ticks.
+const Case kBreak = {"BREAK", "", "\\INT", "", "C:\\CORPUS\\BIG1M.NG", {}, false,
+                     "copy C:\\BEH\\KEEP.TXT C:\\INT\\BIG1M.TXT > NUL\r\n", 2};
+
+// The database reached through D:, put over C:\GUIDES for this case alone,
+// as the listing's name: the two names DOS gives it differ, and only its
+// content tells that it is the one being read.  The last case run.
+const Case kGuide = {"GUIDE", "D:", "", "\\", "C:\\GUIDES\\KEEP.TXT", {}, false,
+                     "mount -u d > NUL\r\nmount d c/GUIDES > NUL\r\n"};
 // A conversion with no standard output or error: the next handles DOS
 // gives out are 1 and 2, and they must not be the database and the listing.
 const Case kClosed = {"CLOSED", "", "\\BEH", "", "MIXED\\ONE.NG", {"C:\\BEH\\ONE.TXT"}, true};
@@ -475,10 +593,13 @@ std::vector<Case> all_cases() {
     for (const Scenario& r : scenarios()) cases.push_back(r.c);
     cases.push_back(kFull);
     cases.push_back(kClosed);
+    for (const Whole& w : kWhole) cases.push_back(w.c);
+    cases.push_back(kBreak);
     for (const auto& [name, bytes] : corpus())
         cases.push_back({corpus_case(name), "", "\\CORPUS", "", name, {"C:\\CORPUS\\" + base_name(name) + ".TXT"}});
     for (std::size_t i = 0; i < std::size(kPatterns); ++i)
         cases.push_back({pattern_case(i), "", "\\PATS", "", std::string("C:\\PAT\\") + kPatterns[i].mask, {}});
+    cases.push_back(kGuide);
     return cases;
 }
 
@@ -542,17 +663,76 @@ TEST_F(Dos, PathsDrivesAndBehavioursAsOnTheOtherHosts) {
     }
 }
 
-TEST_F(Dos, AFullDiskIsReportedAndKeepsWhatWasWritten) {
+TEST_F(Dos, AFullDiskIsReportedAndLeavesTheEarlierListingAsItWas) {
     TempDir tmp;
-    Reference want = reference(tmp, corpus().at("BIG1M.NG"), "C:\\CORPUS\\BIG1M.NG");
+    Reference want = reference(tmp, dosbox->bytes("C:\\FAT\\BIG.NG"), "C:\\FAT\\BIG.NG");
+    ASSERT_GT(want.listing.size(), 2 * kRoomLeft);
     Outcome o = dosbox->outcome(kFull.name);
     EXPECT_EQ(o.status, 1);
     EXPECT_EQ(o.console, want.console);
-    EXPECT_EQ(messages(o.err), Names{"nglist: cannot write E:\\BIG1M.TXT: Disk full"});
-    // As much as the floppy holds, and nothing but the listing's beginning.
-    std::string kept = dosbox->listing(kFull.name, "E:\\BIG1M.TXT");
-    EXPECT_GT(kept.size(), 300000u);
-    EXPECT_TRUE(want.listing.compare(0, kept.size(), kept) == 0);
+    EXPECT_EQ(messages(o.err), Names{"nglist: cannot write F:\\BIG.TXT: Disk full"});
+    EXPECT_EQ(dosbox->image_file("f.ima", "/BIG.TXT"), kEarlierBig);
+    // The new file is gone, and every cluster it took is free again.
+    EXPECT_EQ(dosbox->image_names("f.ima", ""), (Names{"BIG.TXT", "FILL.BIN", "RO.TXT"}));
+    EXPECT_TRUE(dosbox->image_sound("f.ima"));
+}
+
+TEST_F(Dos, AListingReplacesAnEarlierOneWhole) {
+    TempDir tmp;
+    Reference want = reference(tmp, dosbox->bytes("C:\\BEH\\MIXED\\ONE.NG"), "C:\\BEH\\MIXED\\ONE.NG");
+    for (const Whole& w : kWhole) {
+        SCOPED_TRACE(w.c.name);
+        Outcome o = dosbox->outcome(w.c.name);
+        EXPECT_EQ(o.status, 0);
+        EXPECT_EQ(o.console, want.console);
+        EXPECT_EQ(messages(o.err), Names{});
+        if (w.image.empty()) {
+            EXPECT_TRUE(dosbox->tmp().read("c/WHOLE/ONE.TXT") == want.listing);
+            Names names;
+            for (const auto& e : std::filesystem::directory_iterator(dosbox->tmp() / "c/WHOLE"))
+                names.push_back(e.path().filename().string());
+            EXPECT_EQ(names, Names{"ONE.TXT"});
+        } else {
+            EXPECT_TRUE(dosbox->image_file(w.image, w.dir + "/ONE.TXT") == want.listing);
+            EXPECT_EQ(dosbox->image_names(w.image, w.dir), Names{"ONE.TXT"});
+            EXPECT_TRUE(dosbox->image_sound(w.image));
+        }
+    }
+}
+
+TEST_F(Dos, RefusedNamesStayAsTheyWere) {
+    // The refusals themselves are among the scenarios.
+    EXPECT_EQ(dosbox->image_file("f.ima", "/RO.TXT"), kEarlierReadOnly);
+    EXPECT_NE(dosbox->image_attributes("f.ima", "/RO.TXT").find(" R "), std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_directory(dosbox->tmp() / "c/REF/ONE.TXT"));
+    EXPECT_TRUE(std::filesystem::is_empty(dosbox->tmp() / "c/REF/ONE.TXT"));
+}
+
+TEST_F(Dos, CtrlBreakEndsTheRunAndLeavesTheEarlierListing) {
+    Outcome o = dosbox->outcome(kBreak.name);
+    EXPECT_EQ(o.status, 130);
+    // What the console was given before goes out; no message follows.
+    EXPECT_EQ(o.console.rfind("\r\nFile          : C:\\CORPUS\\BIG1M.NG\r\n", 0), 0u) << o.console.substr(0, 200);
+    EXPECT_EQ(messages(o.err), Names{});
+    Names names;
+    for (const auto& e : std::filesystem::directory_iterator(dosbox->tmp() / "c/INT"))
+        names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, Names{"BIG1M.TXT"});
+    EXPECT_TRUE(dosbox->tmp().read("c/INT/BIG1M.TXT") == dosbox->tmp().read("c/BEH/KEEP.TXT"));
+}
+
+TEST_F(Dos, TheDatabaseThroughAnotherDriveIsNotReplaced) {
+    Outcome o = dosbox->outcome(kGuide.name);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.console, "\r\nFile          : C:\\GUIDES\\KEEP.TXT\r\n");
+    EXPECT_EQ(messages(o.err), Names{"nglist: D:\\KEEP.TXT: is the database being converted; not replaced"});
+    EXPECT_EQ(o.d_cwd, "D:\\\r\n");
+    // Unchanged, as every file in the tree is (NothingThatIsReadIsChanged);
+    // and nothing new beside it.
+    Names names;
+    for (const auto& e : std::filesystem::directory_iterator(dosbox->tmp() / "c/GUIDES"))
+        names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, Names{"KEEP.TXT"});
 }
 
 TEST_F(Dos, ClosedStandardStreamsTakeNoConsoleTextIntoAListing) {

@@ -7,8 +7,8 @@
 #     names only, texts in plain ASCII with CR LF line ends and at most 80
 #     columns, and its NGLIST.COM converts the sample in DOSBox into the
 #     Linux build's listing.
-# Installs clang, lld, DOSBox, mkfs.fat, groff and unzip when they are
-# missing.
+# Installs clang, lld, DOSBox, mkfs.fat and fsck.fat, mtools, groff and
+# unzip when they are missing, through sudo when not run as root.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -18,11 +18,14 @@ command -v ld.lld > /dev/null || command -v ld > /dev/null || need+=(lld)
 command -v objcopy > /dev/null || need+=(binutils)
 command -v dosbox > /dev/null || need+=(dosbox)
 command -v mkfs.fat > /dev/null || [ -x /sbin/mkfs.fat ] || need+=(dosfstools)
+command -v mcopy > /dev/null || need+=(mtools)
 command -v groff > /dev/null || need+=(groff-base)
 command -v unzip > /dev/null || need+=(unzip)
 if [ ${#need[@]} -gt 0 ]; then
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}" > /dev/null
+  as_root=()
+  [ "$(id -u)" -eq 0 ] || as_root=(sudo)
+  "${as_root[@]}" apt-get update -qq
+  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}" > /dev/null
 fi
 
 cmake -S . -B build-dos -DCMAKE_TOOLCHAIN_FILE=cmake/msdos.cmake > /dev/null

@@ -1,9 +1,13 @@
 // STDERR.COM, for the tests of NGLIST.COM: the DOS shell cannot redirect
 // standard error, so this runs a program with its handle 2 on a file, or
 // with FILE "-" with its standard output and standard error closed.
-//   STDERR FILE PROGRAM [ARGUMENT...]
+//   STDERR [+TICKS] FILE PROGRAM [ARGUMENT...]
 // PROGRAM is a full path with its extension; the arguments reach it as they
-// were typed, quotes and all.  The status is the program's.
+// were typed, quotes and all.  The status is the program's.  With +TICKS,
+// TICKS ticks of the timer (55 ms each) after PROGRAM starts, INT 1Bh is
+// raised in it as the BIOS raises it for Ctrl-Break.  A program that leaves
+// INT 1Bh or INT 23h other than it found them, so that a later Ctrl-Break
+// would run code that is gone, gives status 254 and a message.
 #include "platform/dos/int21.h"
 
 #include <cstddef>
@@ -18,7 +22,27 @@ extern char __stack_top[];
 // Where the stack is while the child runs, for DOS versions that lose it.
 std::uint32_t exec_stack;
 std::uint16_t exec_result, exec_failed;
+// The ticks left before INT 1Bh, none once it was raised; the timer's
+// vector as it was, offset and segment.
+std::uint16_t break_in;
+std::uint16_t timer_was[2];
+void on_tick();
 }
+
+// INT 1Ch, on every tick of the timer: counts down, raises INT 1Bh once,
+// and goes on to whoever had the vector.
+asm(R"(
+    .section .text.on_tick, "ax", @progbits
+    .globl on_tick
+on_tick:
+    cmpw $0, %cs:break_in
+    je 1f
+    decw %cs:break_in
+    jnz 1f
+    int $0x1B
+1:
+    ljmp *%cs:timer_was
+)");
 
 namespace {
 
@@ -35,6 +59,20 @@ void say(const char* text) {
     r.cx = static_cast<std::uint16_t>(std::strlen(text));
     r.dx = offset(text);
     int21(r);
+}
+
+// Interrupt vector `n`, segment and offset, from the table at 0000:0000.
+std::uint32_t vector(std::uint8_t n) {
+    return static_cast<std::uint32_t>(dos::msdos::peek16(0, static_cast<std::uint16_t>(n * 4 + 2))) << 16 |
+           dos::msdos::peek16(0, static_cast<std::uint16_t>(n * 4));
+}
+
+// Points INT 1Ch at offset:segment (25h).
+void set_timer(std::uint16_t at, std::uint16_t seg) {
+    asm volatile("pushw %%ds\n\tmovw %2, %%ds\n\tint $0x21\n\tpopw %%ds"
+                 :
+                 : "a"(static_cast<std::uint16_t>(0x251C)), "d"(at), "r"(seg)
+                 : "memory");
 }
 
 struct [[gnu::packed]] ExecBlock {
@@ -82,8 +120,15 @@ int run(const char* program) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        say("usage: STDERR FILE PROGRAM [ARGUMENT...]\r\n");
+    int ticks = 0;
+    bool timed = argc > 1 && argv[1][0] == '+';
+    if (timed) {
+        for (const char* d = argv[1] + 1; *d >= '0' && *d <= '9'; ++d) ticks = ticks * 10 + (*d - '0');
+        --argc;
+        ++argv;
+    }
+    if (argc < 3 || (timed && ticks < 1)) {
+        say("usage: STDERR [+TICKS] FILE PROGRAM [ARGUMENT...]\r\n");
         return 255;
     }
     Regs r;
@@ -122,7 +167,7 @@ int main(int argc, char** argv) {
     // This program's own command tail, past FILE and PROGRAM.
     const auto& psp = dos::msdos::__psp;
     std::size_t at = 0, end = psp.tail_length < sizeof psp.tail ? psp.tail_length : sizeof psp.tail;
-    for (int word = 0; word < 2; ++word) {
+    for (int word = 0; word < (ticks ? 3 : 2); ++word) {
         while (at < end && (psp.tail[at] == ' ' || psp.tail[at] == '\t')) ++at;
         while (at < end && psp.tail[at] != ' ' && psp.tail[at] != '\t') ++at;
     }
@@ -132,10 +177,23 @@ int main(int argc, char** argv) {
     tail[1 + n] = '\r';
     std::uint16_t cs = segment();
     block = {0, offset(tail), cs, offset(fcb[0]), cs, offset(fcb[1]), cs};
+    if (ticks) {
+        timer_was[0] = dos::msdos::peek16(0, 0x1C * 4);
+        timer_was[1] = dos::msdos::peek16(0, 0x1C * 4 + 2);
+        break_in = static_cast<std::uint16_t>(ticks);
+        set_timer(offset(reinterpret_cast<const void*>(on_tick)), cs);
+    }
+    const std::uint32_t breaks[] = {vector(0x1B), vector(0x23)};
     int status = run(argv[2]);
+    // Before this program's memory can go to another.
+    if (ticks) set_timer(timer_was[0], timer_was[1]);
     if (status < 0) {
         say("STDERR: cannot run the program\r\n");
         return 255;
+    }
+    if (vector(0x1B) != breaks[0] || vector(0x23) != breaks[1]) {
+        say("STDERR: the program left INT 1Bh or INT 23h changed\r\n");
+        return 254;
     }
     return status;
 }
