@@ -95,12 +95,13 @@ bool convert_match() {
     bool written = ot.close(whole);
 
     if (dos::interrupted()) return false;
-    if (cut_short) {
+    // A failed write stops the reading too: then the write is the fault.
+    if (cut_short && (read_error || !ot.error())) {
         compose(Path, DTA.name);
         complain("cannot read ", read_error ? dos::error_text(read_error) : "file ended early");
         return false;
     }
-    if (!written) {
+    if (!written || cut_short) {
         listing_path();
         complain("cannot write ", dos::error_text(ot.error()));
         return false;

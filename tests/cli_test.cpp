@@ -632,17 +632,25 @@ TEST_F(CliWhole, ASignalLeavesTheEarlierListingAndEndsAsTheSignalWould) {
 }
 
 TEST_F(CliWhole, AFailedWriteLeavesTheEarlierListingAndTheRunGoesOn) {
-    tmp.write("a.ng", database(std::string(6000, 'a') + "\n"));
-    tmp.write("b.ng", database("b\n"));
-    tmp.write("A.TXT", "earlier");
-    Console small;
-    small.file_limit = 4096;
-    Outcome r = nglist(tmp, tmp.path(), {"*.NG"}, small);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("nglist: cannot write " + root + "\\A.TXT: "), std::string::npos) << r.err;
-    EXPECT_EQ(tmp.read("A.TXT"), "earlier");
-    EXPECT_EQ(tmp.read("B.TXT"), kHeaderListing + "b\r\n");
-    EXPECT_EQ(scratch(), std::vector<std::string>{});
+    // Read at once, and in many reads: a write that fails stops the
+    // reading, which is no fault of the database's.  Few lines, so that
+    // the progress shown stays within the limit.
+    std::string long_lines;
+    for (int i = 0; i < 300; ++i) long_lines += std::string(999, 'a') + "\n";
+    for (const std::string& body : {std::string(6000, 'a') + "\n", long_lines}) {
+        tmp.write("a.ng", database(body));
+        tmp.write("b.ng", database("b\n"));
+        tmp.write("A.TXT", "earlier");
+        Console small;
+        small.file_limit = 4096;
+        Outcome r = nglist(tmp, tmp.path(), {"*.NG"}, small);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("nglist: cannot write " + root + "\\A.TXT: "), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("cannot read"), std::string::npos) << r.err;
+        EXPECT_EQ(tmp.read("A.TXT"), "earlier");
+        EXPECT_EQ(tmp.read("B.TXT"), kHeaderListing + "b\r\n");
+        EXPECT_EQ(scratch(), std::vector<std::string>{});
+    }
 }
 
 TEST_F(CliWhole, TwoRunsInOneDirectoryEachWriteWholeListings) {
