@@ -27,8 +27,8 @@ struct Found {
     // A file that this user may not replace (read-only).
     bool read_only = false;
     FileInfo info;   // of a REGULAR file
-    // The host's own attribute bits of a REGULAR file (hidden, system),
-    // which the listing that replaces it takes on.
+    // What the listing that replaces a REGULAR file takes on from it: its
+    // permission bits (POSIX), its hidden and system attributes (Windows).
     unsigned attributes = 0;
 };
 // False with *err when it cannot be told (a directory on the way is

@@ -37,20 +37,28 @@ struct Drive {
         ino_t ino = 0;
     } before;
 
-    void set_cwd(const std::string& path, int number);
+    // Takes the directory `path`, whose stat() `st` was, as the current one.
+    void set_cwd(const std::string& path, const struct stat& st, int number);
     void go_back() {
         std::swap(cwd, before.cwd);
         std::swap(text, before.text);
         std::swap(host, before.host);
         std::swap(dev, before.dev);
         std::swap(ino, before.ino);
+        seen = false;
     }
     // Whether the current directory is still where its host path leads;
-    // it may have been renamed or removed.
+    // it may have been renamed or removed.  Looked at once from each
+    // change of directory (or return to one) to the next: a pattern's
+    // resolution asks many times within moments.
     bool still_there() const {
-        struct stat st;
-        return ::stat(host.c_str(), &st) == 0 && st.st_dev == dev && st.st_ino == ino;
+        if (!seen) {
+            struct stat st;
+            seen = ::stat(host.c_str(), &st) == 0 && st.st_dev == dev && st.st_ino == ino;
+        }
+        return seen;
     }
+    mutable bool seen = false;
 };
 
 std::vector<std::string> split_host(const std::string& path, std::size_t from = 0) {
@@ -68,17 +76,15 @@ std::vector<std::string> split_host(const std::string& path, std::size_t from = 
 // Host path `path`, the root or a directory below it, as the current
 // directory.  "C:\DIR\SUB": kept with the directory, since it is asked for
 // far more often than the directory changes.
-void Drive::set_cwd(const std::string& path, int number) {
+void Drive::set_cwd(const std::string& path, const struct stat& st, int number) {
     before.cwd = std::move(cwd);
     before.text = std::move(text);
     before.host = std::move(host);
     before.dev = dev;
     before.ino = ino;
-    struct stat st;
-    if (::stat(path.c_str(), &st) == 0) {
-        dev = st.st_dev;
-        ino = st.st_ino;
-    }
+    dev = st.st_dev;
+    ino = st.st_ino;
+    seen = true;
     cwd = split_host(path, root.size());
     host = root;
     for (const std::string& step : cwd) {
@@ -113,15 +119,14 @@ void start() {
         buf.resize(buf.size() * 2);
     }
     buf.resize(std::strlen(buf.c_str()));
+    struct stat st;
+    if (::stat(buf.c_str(), &st) != 0) return;
     drives[2].present = true;
     drives[2].root.assign(1, '/');
-    drives[2].set_cwd(buf, 2);
+    drives[2].set_cwd(buf, st, 2);
 }
 
-bool is_dir(const std::string& host) {
-    struct stat st;
-    return stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
+bool is_dir(const std::string& host, struct stat* st) { return stat(host.c_str(), st) == 0 && S_ISDIR(st->st_mode); }
 
 
 bool same_name(std::string_view a, std::string_view b) {
@@ -259,8 +264,10 @@ int chdir(const char* path) {
     // Staying where one is needs no look at the disk; verpat does it often.
     if (path[0] && path[1] == ':') {
         char letter = upcase(path[0]);
-        if (letter >= 'A' && letter <= 'Z' && drives[letter - 'A'].present && drives[letter - 'A'].text == path)
+        if (letter >= 'A' && letter <= 'Z' && drives[letter - 'A'].present && drives[letter - 'A'].text == path) {
+            drives[letter - 'A'].seen = false;
             return 0;
+        }
     }
     int number = path[0] && path[1] == ':' ? upcase(path[0]) - 'A' : current;
     if (number >= 0 && number < 26 && drives[number].present && !drives[number].before.text.empty() &&
@@ -271,8 +278,9 @@ int chdir(const char* path) {
     posix::Resolved r;
     if (!posix::resolve(path, false, &r)) return -1;
     if (r.host == drives[r.drive].host) return 0;
-    if (!is_dir(r.host)) return -1;
-    drives[r.drive].set_cwd(r.host, r.drive);
+    struct stat st;
+    if (!is_dir(r.host, &st)) return -1;
+    drives[r.drive].set_cwd(r.host, st, r.drive);
     return 0;
 }
 
@@ -283,11 +291,12 @@ bool add_drive(char letter, const char* root, const char* cwd) {
     std::string top = root;
     while (top.size() > 1 && top.back() == '/') top.pop_back();
     std::string here = (top == "/" ? std::string() : top) + "/" + cwd;
-    if (!is_dir(top) || !is_dir(here)) return false;
+    struct stat st;
+    if (!is_dir(top, &st) || !is_dir(here, &st)) return false;
     Drive& d = drives[letter - 'A'];
     d.present = true;
     d.root = top;
-    d.set_cwd(here, letter - 'A');
+    d.set_cwd(here, st, letter - 'A');
     return true;
 }
 

@@ -43,6 +43,16 @@ struct Pending {
 } pending;
 unsigned scratch_count = 0;
 
+// The permission bits that a new file's mode loses.
+mode_t creation_mask() {
+    static const mode_t mask = [] {
+        mode_t m = umask(022);
+        umask(m);
+        return m;
+    }();
+    return mask;
+}
+
 }  // namespace
 
 long read(handle h, void* dst, std::size_t n, int* err) {
@@ -129,6 +139,7 @@ bool look(const char* path, Found* found, int* err) {
     } else {
         found->kind = Found::REGULAR;
         found->info = info_of(st);
+        found->attributes = st.st_mode & 07777;
         // What this user could not have written is not replaced either.
         found->read_only = faccessat(r.base(), r.relative(), W_OK, AT_EACCESS) != 0 && errno == EACCES;
     }
@@ -160,10 +171,10 @@ OutFile::Create create_output(const char* path, const Found& old, handle* h, int
         pending.scratch = posix::scratch_prefix() + std::to_string(scratch_count++);
         fd = ::openat(dir, pending.scratch.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     } while (fd < 0 && errno == EEXIST);
-    // The listing it replaces keeps its permissions.
-    struct stat st;
-    if (fd >= 0 && old.kind == Found::REGULAR && fstatat(dir, pending.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-        S_ISREG(st.st_mode) && fchmod(fd, st.st_mode & 07777) != 0) {
+    // The listing it replaces keeps its permissions, where the new file
+    // did not get them from the umask already.
+    if (fd >= 0 && old.kind == Found::REGULAR && old.attributes != (0666 & ~creation_mask()) &&
+        fchmod(fd, old.attributes) != 0) {
         *err = errno;
         ::close(fd);
         ::unlinkat(dir, pending.scratch.c_str(), 0);
