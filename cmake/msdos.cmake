@@ -1,10 +1,10 @@
 # Builds NGLIST.COM, nglist for MS-DOS, with Debian's clang and lld:
 #   cmake -S . -B build-dos -DCMAKE_TOOLCHAIN_FILE=cmake/msdos.cmake
 # Real-mode 16-bit code for a 386 or later (-m16), freestanding: the few
-# run-time pieces it needs are in platform/dos/.
+# run-time pieces it needs are in platform/msdos/.
 set(CMAKE_SYSTEM_NAME Generic)
 set(CMAKE_SYSTEM_PROCESSOR i386)
-set(NGLIST_HOST dos)
+set(NGLIST_HOST msdos)
 
 set(CMAKE_CXX_COMPILER clang++)
 set(CMAKE_CXX_COMPILER_TARGET i386-pc-none-elf)
@@ -15,4 +15,4 @@ find_program(NGLIST_DOS_OBJCOPY NAMES objcopy llvm-objcopy REQUIRED)
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 
 set(CMAKE_CXX_FLAGS_INIT "-m16 -march=i386 -ffreestanding -nostdlibinc -fno-exceptions -fno-rtti -fno-pic -fno-stack-protector -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-threadsafe-statics -fomit-frame-pointer -ffunction-sections -fdata-sections -fno-addrsig")
-set(CMAKE_CXX_LINK_EXECUTABLE "${NGLIST_DOS_LINKER} -m elf_i386 --gc-sections -T ${CMAKE_CURRENT_LIST_DIR}/../platform/dos/nglist.ld <LINK_FLAGS> <OBJECTS> -o <TARGET> <LINK_LIBRARIES>")
+set(CMAKE_CXX_LINK_EXECUTABLE "${NGLIST_DOS_LINKER} -m elf_i386 --gc-sections -T ${CMAKE_CURRENT_LIST_DIR}/../platform/msdos/nglist.ld <LINK_FLAGS> <OBJECTS> -o <TARGET> <LINK_LIBRARIES>")

@@ -5,7 +5,6 @@
 // program.  A directory, FIFO or device among the matches is passed over
 // and is no failure in itself.
 #include "../pathlib/pathlib.h"
-#include "../platform/args.h"
 #include "reader.h"
 #include "state.h"
 

@@ -45,7 +45,7 @@ if(NGLIST_HOST STREQUAL "posix")
   include(${CMAKE_CURRENT_LIST_DIR}/deb.cmake)
 elseif(NGLIST_HOST STREQUAL "win32")
   include(${CMAKE_CURRENT_LIST_DIR}/win64.cmake)
-elseif(NGLIST_HOST STREQUAL "dos")
+elseif(NGLIST_HOST STREQUAL "msdos")
   include(${CMAKE_CURRENT_LIST_DIR}/dos.cmake)
 endif()
 

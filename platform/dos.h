@@ -1,8 +1,7 @@
 // The DOS file services the converter is written against: drives with a
 // current directory each, upper-case names, wildcard directory search and
-// path splitting.  Each host supplies them in a directory of its own
-// (platform/posix, platform/win32, platform/dos); the rest of the program
-// sees only this.
+// path splitting.  The rest of the program sees only this; the services
+// that each host supplies are declared in host.h, included at the end.
 #pragma once
 
 #include "config.h"
@@ -39,29 +38,6 @@ struct find_t {
 };
 constexpr std::int64_t SIZE_UNTOLD = -1;
 
-// Starts a search for the entries that `pattern` (an optional drive and
-// directory, then a name that may hold * and ?) matches.  Gives 0 and the
-// first match in `record`, or non-zero when nothing matches.  All matches
-// are taken now, sorted by name.
-unsigned _dos_findfirst(const char* pattern, unsigned attrib, find_t* record);
-// Gives 0 and the next match in `record`, or non-zero when there is none.
-unsigned _dos_findnext(find_t* record);
-
-// Makes drive `drive` (A is 1) the default; a drive that does not exist
-// leaves the default as it was.  `count` receives the number of drive
-// letters.
-void _dos_setdrive(unsigned drive, unsigned* count);
-// Gives the default drive as a number, A being 1.
-void _dos_getdrive(unsigned* drive);
-
-// The default drive's current directory, such as C:\WORK or C:\.  When it
-// does not fit in `limit` characters with its NUL, gives nullptr and leaves
-// `buffer` as it was.
-char* getcwd(char* buffer, std::size_t limit);
-// Makes `path` the current directory of the drive it names (or of the
-// default drive), leaving the default drive as it is.  0 or -1.
-int chdir(const char* path);
-
 // Splits `path` into its drive ("C:" or ""), directory (up to and including
 // the last \ or /), file name (at most 8 characters) and extension (the
 // last dot and at most 3 characters after it).  Buffers are MAX_DRIVE,
@@ -70,10 +46,6 @@ void _splitpath(const char* path, char* drive, char* dir, char* fname, char* ext
 // Turns a to z into A to Z, in place.
 char* strupr(char* text);
 
-// For tests: maps drive `letter` onto the host directory `root`, with the
-// host directory `cwd` (relative to `root`, "" for the root) as its current
-// directory.  False when either is not a directory.  Hosts whose drives are
-// the system's own refuse it.
-bool add_drive(char letter, const char* root, const char* cwd);
-
 }  // namespace dos
+
+#include "host.h"

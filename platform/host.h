@@ -1,72 +1,102 @@
-// What platform/stream.cpp needs of a host: raw handles and the opening of
-// files by DOS path.  Each host implements it once (platform/*/files.cpp).
+// What a host supplies, and all that it supplies.  Each function here is
+// written once for each host, in a directory of its own: platform/posix
+// (Linux and other POSIX systems), platform/win32 (Windows), platform/msdos
+// (MS-DOS itself).  The rest of the layer (streams, path splitting, the
+// imitated directory search) is shared.  Beside these, each host's
+// config.h chooses MAX_PATHLEN and MAX_NAME, the buffers' sizes
+// READ_BUFFER, WRITE_BUFFER and HEAD_CHECK, a file's identity FileId, and
+// the search's own state find_state.
 #pragma once
 
+#include "dos.h"
 #include "stream.h"
 
 #include <cstddef>
 #include <cstdint>
 
+namespace dos {
+
+// The DOS services (dos.h): drives, current directories, the search.
+
+// Starts a search for what `pattern` (drive, directory, name with * and ?)
+// matches: 0 and the first match, all matches taken now, sorted by name.
+unsigned _dos_findfirst(const char* pattern, unsigned attrib, find_t* record);
+// 0 and the next match in `record`, non-zero when there is none.
+unsigned _dos_findnext(find_t* record);
+// Makes drive `drive` (A is 1) the default, if it exists; `count` gets 26.
+void _dos_setdrive(unsigned drive, unsigned* count);
+// The default drive's number, A being 1.
+void _dos_getdrive(unsigned* drive);
+// The default drive's current directory (C:\WORK); nullptr, `buffer`
+// untouched, when it has no DOS name or does not fit in `limit`.
+char* getcwd(char* buffer, std::size_t limit);
+// Makes `path` its drive's current directory; a change back by the name
+// getcwd gave before the last change returns to that very directory.  0 or -1.
+int chdir(const char* path);
+// For tests: drive `letter` over host directory `root`, at `cwd` below it.
+bool add_drive(char letter, const char* root, const char* cwd);
+// Whether argv[index], `arg`, is exactly what was typed (no character lost
+// to a narrower code page).
+bool host_argument_ok(int index, const char* arg);
+
+}  // namespace dos
+
 namespace dos::host {
 
 using handle = std::intptr_t;
 
-// Reads up to n bytes; gives the count (0 at the end) or -1 with *err set.
-long read(handle h, void* dst, std::size_t n, int* err);
-// Writes all n bytes; false with *err set if that failed.
-bool write(handle h, const char* s, std::size_t n, int* err);
-// Closes; gives 0 or an error code.
-int close(handle h);
+// Files, for platform/stream.cpp.
 
+// Reads up to n bytes: the count (0 at the end), or -1 with *err set.
+long read(handle h, void* dst, std::size_t n, int* err);
+// Writes all n bytes, or false with *err set.
+bool write(handle h, const char* s, std::size_t n, int* err);
+// Closes: 0 or an error code.
+int close(handle h);
 // Opens a regular file for reading; *info is the opened file's own.
 InFile::Open open_input(const char* path, handle* h, FileInfo* info, int* err);
 
 // What a DOS path names now, a link not followed.
 struct Found {
     enum Kind { NONE, REGULAR, DIRECTORY, LINK, OTHER } kind = NONE;
-    // A file that this user may not replace (read-only).
-    bool read_only = false;
-    FileInfo info;   // of a REGULAR file
+    bool read_only = false;   // a file this user may not replace
+    FileInfo info;            // of a REGULAR file
     // What the listing that replaces a REGULAR file takes on from it: its
     // permission bits (POSIX), its hidden and system attributes (Windows).
     unsigned attributes = 0;
 };
-// False with *err when it cannot be told (a directory on the way is
-// missing, say); a path whose last step is missing gives NONE.
+// Looks at `path`: false with *err when it cannot tell (a directory on the
+// way missing); a missing last step gives NONE.
 bool look(const char* path, Found* found, int* err);
 // The identity of what an open handle writes to; false if it has none.
 bool identify(handle h, FileInfo* info);
-
-// The listing that is to take the name `path`: a new file of the
-// program's own in the same directory, open for writing.  `old` is what
-// look() found at `path`: the new file takes its permissions.  One listing
-// at a time.
+// The listing that is to take the name `path`, whose look() gave `old`: a
+// new file of its own in the same directory, open for writing.  One at a time.
 OutFile::Create create_output(const char* path, const Found& old, handle* h, int* err);
-// After the new file's handle is closed: with `keep`, it takes the
-// listing's name, replacing what has it; else it is removed.  False with
-// *err if the name could not be taken (the new file is then removed).
+// After its handle is closed: with `keep` the new file takes the listing's
+// name, else it is removed.  False with *err if the name could not be taken.
 bool finish_output(bool keep, int* err);
 
-// Where the signals that end a run are caught (console_start); see
-// dos::interrupted().
-int interrupted();
-[[noreturn]] void end_interrupted(int sig);
+// The console and the run.
 
-// Run first: the standard streams are made safe to use (and never to be
-// taken by a file the program opens).
+// Run first: the standard streams made safe to use, the signals caught.
 void console_start();
 handle standard_output();
 handle standard_error();
 bool is_terminal(handle h);
-// Whether the two handles write to the same file or device.
+// Whether two handles write to the same file or device.
 bool same_destination(handle a, handle b);
 // Whether the console ends its lines with CR LF.
 bool console_crlf();
-// A clock that counts milliseconds from some fixed moment.
+// Milliseconds from some fixed moment.
 std::uint64_t clock_ms();
+// The signal that asked the run to end, 0 while none has (dos::interrupted).
+int interrupted();
+// Ends the program as the signal `sig` would have.
+[[noreturn]] void end_interrupted(int sig);
 
+// The host's text for an error code.
 const char* error_text(int code);
-
 // Whether `c` begins a two-byte character in the code page of names, so
 // that the byte after it is never taken for a letter.
 bool lead_byte(unsigned char c);

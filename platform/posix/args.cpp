@@ -1,4 +1,4 @@
-#include "../args.h"
+#include "../host.h"
 
 namespace dos {
 

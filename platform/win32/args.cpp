@@ -1,5 +1,5 @@
-#include "../args.h"
-#include "host.h"
+#include "../host.h"
+#include "win32.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "host.h"
+#include "win32.h"
 
 namespace dos {
 

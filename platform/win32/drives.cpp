@@ -2,7 +2,7 @@
 #include "../imitation/upper.h"
 #include "../dos.h"
 #include "../host.h"
-#include "host.h"
+#include "win32.h"
 
 #include <cerrno>
 #include <cstring>

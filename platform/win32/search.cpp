@@ -1,7 +1,7 @@
 #include "../ascii.h"
 #include "../imitation/upper.h"
 #include "../imitation/search.h"
-#include "host.h"
+#include "win32.h"
 
 #include <cstring>
 #include <map>

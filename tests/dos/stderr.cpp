@@ -8,7 +8,7 @@
 // raised in it as the BIOS raises it for Ctrl-Break.  A program that leaves
 // INT 1Bh or INT 23h other than it found them, so that a later Ctrl-Break
 // would run code that is gone, gives status 254 and a message.
-#include "platform/dos/int21.h"
+#include "platform/msdos/int21.h"
 
 #include <cstddef>
 #include <cstring>

@@ -1,6 +1,6 @@
 // Prints, for each argument main receives, 1 if it is as it was typed and
 // 0 if not: the start-up code's arguments against the system's command line.
-#include "platform/args.h"
+#include "platform/host.h"
 
 #include <cstdio>
 

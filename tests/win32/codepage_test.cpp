@@ -2,7 +2,7 @@
 // rather than turned into another name, and an argument is known to have
 // reached the program changed.
 #include "platform/dos.h"
-#include "platform/win32/host.h"
+#include "platform/win32/win32.h"
 #include "tests/win32/wfiles.h"
 
 #include <gtest/gtest.h>
