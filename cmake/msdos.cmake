@@ -8,7 +8,7 @@ set(NGLIST_HOST msdos)
 
 set(CMAKE_CXX_COMPILER clang++)
 set(CMAKE_CXX_COMPILER_TARGET i386-pc-none-elf)
-find_program(NGLIST_DOS_LINKER NAMES ld.lld ld.lld-14 ld.lld-15 ld.lld-16 ld REQUIRED)
+find_program(NGLIST_DOS_LINKER NAMES ld.lld ld.lld-14 ld.lld-15 ld.lld-16 REQUIRED)
 find_program(NGLIST_DOS_OBJCOPY NAMES objcopy llvm-objcopy REQUIRED)
 
 # Nothing is linked against a C library: compiler checks build a library.

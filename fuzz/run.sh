@@ -5,10 +5,11 @@
 #   fuzz/run.sh [SECONDS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. tests/machine.sh
 seconds=${1:-60}
 cmake -S . -B build-fuzz -DNGLIST_FUZZ=ON -DBUILD_TESTING=OFF -DCMAKE_CXX_COMPILER=clang++ \
       -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
-cmake --build build-fuzz --parallel 4 > /dev/null
+cmake --build build-fuzz --parallel "$JOBS" > /dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # The differential target's buffer edges all lie within 4096 bytes, libFuzzer's

@@ -7,18 +7,18 @@
 # Installs the cross compilers and qemu-user when they are missing.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+. tests/machine.sh
 
 if ! command -v i686-linux-gnu-g++ > /dev/null || ! command -v s390x-linux-gnu-g++ > /dev/null ||
    ! command -v qemu-s390x > /dev/null; then
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq g++-i686-linux-gnu g++-s390x-linux-gnu qemu-user > /dev/null
+  apt_install g++-i686-linux-gnu g++-s390x-linux-gnu qemu-user
 fi
 
 for target in i686-linux-gnu s390x-linux-gnu; do
   dir=build-${target%%-*}
   cmake -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE=cmake/linux-cross.cmake -DNGLIST_CROSS=$target \
         -DNGLIST_GTEST_SOURCE=/usr/src/googletest > /dev/null
-  cmake --build "$dir" --parallel 8 > /dev/null
+  cmake --build "$dir" --parallel "$JOBS" > /dev/null
 done
 ctest --test-dir build-i686 --output-on-failure
 # The end-to-end tests start the built nglist, which this machine cannot

@@ -11,27 +11,23 @@
 # unzip when they are missing, through sudo when not run as root.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+. tests/machine.sh
 
 need=()
 command -v clang++ > /dev/null || need+=(clang)
-command -v ld.lld > /dev/null || command -v ld > /dev/null || need+=(lld)
+command -v ld.lld > /dev/null || need+=(lld)
 command -v objcopy > /dev/null || need+=(binutils)
 command -v dosbox > /dev/null || need+=(dosbox)
 command -v mkfs.fat > /dev/null || [ -x /sbin/mkfs.fat ] || need+=(dosfstools)
 command -v mcopy > /dev/null || need+=(mtools)
 command -v groff > /dev/null || need+=(groff-base)
 command -v unzip > /dev/null || need+=(unzip)
-if [ ${#need[@]} -gt 0 ]; then
-  as_root=()
-  [ "$(id -u)" -eq 0 ] || as_root=(sudo)
-  "${as_root[@]}" apt-get update -qq
-  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}" > /dev/null
-fi
+[ ${#need[@]} -eq 0 ] || apt_install "${need[@]}"
 
 cmake -S . -B build-dos -DCMAKE_TOOLCHAIN_FILE=cmake/msdos.cmake > /dev/null
 cmake --build build-dos --target nglist stderr_com
 cmake -S . -B build > /dev/null
-cmake --build build --parallel 4 --target dos_tests nglist
+cmake --build build --parallel "$JOBS" --target dos_tests nglist
 echo "NGLIST.COM: $(stat -c %s build-dos/NGLIST.COM) bytes"
 start=$(date +%s%N)
 NGLIST_DOS_COM="$PWD/build-dos/NGLIST.COM" NGLIST_DOS_STDERR="$PWD/build-dos/STDERR.COM" build/tests/dos_tests

@@ -4,7 +4,7 @@
 #   - nglist-VERSION.tar.gz holds what git tracks; unpacked where there is no
 #     .git, and with git unable to run, it configures, builds and passes its
 #     tests, and the binary packages are made from it;
-#   - nglist_VERSION_amd64.deb: its control fields and files, no error from
+#   - nglist_VERSION_ARCH.deb: its control fields and files, no error from
 #     lintian; unpacked into a root of its own, its nglist converts the sample
 #     as the build's own does, and man renders its page;
 #   - nglist-VERSION-win64.zip: its files, the texts with CR LF line ends;
@@ -14,18 +14,17 @@
 # groff, GoogleTest, MinGW-w64 and Wine).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+. tests/machine.sh
 . tests/win32/wine.sh
-jobs=8
+jobs=$JOBS
+arch=$(dpkg --print-architecture)
 
 missing=()
 for tool in lintian:lintian man:man-db dpkg-shlibdeps:dpkg-dev unzip:unzip groff:groff-base; do
   command -v "${tool%%:*}" > /dev/null || missing+=("${tool#*:}")
 done
 [ -e /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev)
-if [ ${#missing[@]} -gt 0 ]; then
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" > /dev/null
-fi
+[ ${#missing[@]} -eq 0 ] || apt_install "${missing[@]}"
 wine_install
 
 work=$(mktemp -d)
@@ -80,9 +79,9 @@ fi
 echo "nglist-$version.tar.gz: $(stat -c %s "$tarball") bytes; builds and passes its tests without git"
 
 # The Debian package.
-deb=$work/linux/nglist_${version}_amd64.deb
+deb=$work/linux/nglist_${version}_${arch}.deb
 field() { dpkg-deb --field "$deb" "$1"; }
-[ "$(field Package)" = nglist ] && [ "$(field Version)" = "$version" ] && [ "$(field Architecture)" = amd64 ] &&
+[ "$(field Package)" = nglist ] && [ "$(field Version)" = "$version" ] && [ "$(field Architecture)" = "$arch" ] &&
   [ -n "$(field Section)" ] && [[ "$(field Maintainer)" =~ \<.+@.+\> ]] && [[ "$(field Depends)" =~ libc6 ]] &&
   [ "$(field Description | wc -l)" -gt 1 ] || { dpkg-deb --info "$deb" >&2; exit 1; }
 same_list "$deb's files" "$(printf '%s\n' \
@@ -108,7 +107,7 @@ for file in SAMPLE.TXT out err; do cmp "$work/built/$file" "$work/installed/$fil
 MANWIDTH=80 man --warnings -l "$work/root/usr/share/man/man1/nglist.1.gz" > "$work/page" 2> "$work/page-warnings"
 same_list "man's warnings" "" "$(cat "$work/page-warnings")"
 grep -q "^NAME" "$work/page" && grep -q "nglist $version" "$work/page"
-echo "nglist_${version}_amd64.deb: $(stat -c %s "$deb") bytes; lintian: $(grep -c . "$work/lintian" || true) tags, no error; same listing installed; man renders its page"
+echo "nglist_${version}_${arch}.deb: $(stat -c %s "$deb") bytes; lintian: $(grep -c . "$work/lintian" || true) tags, no error; same listing installed; man renders its page"
 
 # The Windows zip.
 zip=$work/win/nglist-$version-win64.zip
@@ -126,7 +125,7 @@ mkdir "$work/wine"
 wine_same_as_linux "$src/examples/SAMPLE.NG" "$work/linux/nglist" "$work/zip/nglist.exe" "$work/wine"
 echo "nglist-$version-win64.zip: $(stat -c %s "$zip") bytes; nglist.exe under Wine: same listing as the Linux build"
 
-for package in "nglist_${version}_amd64.deb" "nglist-$version-win64.zip" "nglist-$version.tar.gz"; do
+for package in "nglist_${version}_${arch}.deb" "nglist-$version-win64.zip" "nglist-$version.tar.gz"; do
   grep -q -F "$package" "$src/README.md" || { echo "README.md does not name $package" >&2; exit 1; }
 done
 echo "README.md names every package"

@@ -9,13 +9,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
+. tests/machine.sh
 . tests/win32/wine.sh
 wine_install
 
 cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake > /dev/null
-cmake --build build-win --parallel 4
+cmake --build build-win --parallel "$JOBS"
 cmake -S . -B build > /dev/null
-cmake --build build --parallel 4 --target cli_tests nglist
+cmake --build build --parallel "$JOBS" --target cli_tests nglist
 
 work=$(mktemp -d)
 trap 'wine_stop; rm -rf "$work"' EXIT

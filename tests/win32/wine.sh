@@ -13,8 +13,7 @@
 
 wine_install() {
   if ! command -v x86_64-w64-mingw32-g++-posix > /dev/null || ! command -v wine > /dev/null; then
-    apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq g++-mingw-w64-x86-64 wine wine64 > /dev/null
+    apt_install g++-mingw-w64-x86-64 wine wine64
   fi
 }
 
