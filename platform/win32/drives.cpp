@@ -26,7 +26,11 @@ struct Drive {
 Drive drives[26];
 int current = -1;   // none until started
 
-bool drive_exists(int d) { return d >= 0 && d < 26 && (GetLogicalDrives() >> d & 1); }
+// The drives there are, read once a run: the system takes some time over
+// it, and a pattern asks many times.
+DWORD drives_present = 0;
+
+bool drive_exists(int d) { return d >= 0 && d < 26 && (drives_present >> d & 1); }
 
 std::vector<std::string> split(const std::string& path) {
     std::vector<std::string> steps;
@@ -74,6 +78,7 @@ void start() {
     static bool started = false;
     if (started) return;
     started = true;
+    drives_present = GetLogicalDrives();
     std::wstring full = current_directory();
     int d = drive_of(full);
     if (d < 0) return;   // a network path: no drive
@@ -174,6 +179,11 @@ bool resolve(const char* path, bool may_be_new, Resolved* r) {
         if (step == "..") {
             if (!r->steps.empty()) r->steps.pop_back();
             continue;
+        }
+        // The system's own word for a name longer than any it takes.
+        if (step.size() > 255 && widen(step).size() > 255) {
+            r->error = ENAMETOOLONG;
+            return false;
         }
         r->steps.push_back(step);
     }

@@ -18,9 +18,9 @@ int win32::error_code(DWORD error) {
     case ERROR_INVALID_NAME:
     case ERROR_BAD_PATHNAME: return win32::INVALID_NAME;
     case ERROR_DIRECTORY: return ENOTDIR;
-    case ERROR_ACCESS_DENIED:
     case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
+    case ERROR_LOCK_VIOLATION: return win32::IN_USE;
+    case ERROR_ACCESS_DENIED:
     case ERROR_WRITE_PROTECT:
     case ERROR_CANT_ACCESS_FILE: return EACCES;
     case ERROR_PRIVILEGE_NOT_HELD: return EPERM;
@@ -66,6 +66,7 @@ const char* error_text(int code) {
     case EINTR: return "Interrupted system call";
     case win32::INVALID_NAME: return "name not valid on Windows";
     case win32::DEVICE_NAME: return "name reserved for a device on Windows";
+    case win32::IN_USE: return "in use by another program";
     default: return std::strerror(code);
     }
 }

@@ -39,6 +39,7 @@ int error_code(DWORD error);
 // Codes of this host's own beside errno's, with texts of their own.
 constexpr int INVALID_NAME = 1001;   // the system takes no file of that name
 constexpr int DEVICE_NAME = 1002;    // the system takes the name for a device
+constexpr int IN_USE = 1003;         // another program holds the file
 
 // Whether the system takes the file name `name` for a device (CON, PRN,
 // AUX, NUL, COM1 to COM9, LPT1 to LPT9), whatever its case and extension.

@@ -158,6 +158,31 @@ TEST_F(Nglist, ADeviceNameForAListingIsReported) {
     EXPECT_EQ(wtest::get(L"D:\\DEVICE\\PLAIN.TXT"), kListing);
 }
 
+// What stopped a file is said as the system tells it: another program
+// holding the database, a listing's name longer than any the system takes.
+TEST_F(Nglist, SaysWhatStoppedAFile) {
+    ASSERT_TRUE(wtest::fresh_dir(L"D:\\STOPPED"));
+    const std::string base(252, 'A');   // A...A.NG fits; A...A.TXT does not
+    const std::wstring wbase(base.begin(), base.end());
+    ASSERT_TRUE(wtest::put(L"D:\\STOPPED\\HELD.NG", kDatabase));
+    ASSERT_TRUE(wtest::put(L"D:\\STOPPED\\" + wbase + L".NG", kDatabase));
+    HANDLE held = CreateFileW(L"D:\\STOPPED\\HELD.NG", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    struct Case {
+        std::wstring args;
+        std::string message;
+    } cases[] = {
+        {L"HELD.NG", "nglist: cannot open D:\\STOPPED\\HELD.NG: in use by another program\r\n"},
+        {wbase + L".NG", "nglist: cannot create D:\\STOPPED\\" + base + ".TXT: File name too long\r\n"},
+    };
+    for (const Case& c : cases) {
+        Outcome r = run(nglist(c.args), L"D:\\STOPPED");
+        EXPECT_EQ(r.status, 1u) << c.message;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+    CloseHandle(held);
+}
+
 // D:\ODD is made by the test runner from the host's side: A<B.NG and
 // WHAT?.NG, which Wine shows but the system cannot open.
 TEST_F(Nglist, ADatabaseTheSystemCannotOpenIsReportedWithTheReason) {
