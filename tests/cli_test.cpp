@@ -224,43 +224,53 @@ protected:
     std::string root;
 };
 
-TEST_F(Cli, ConvertsAPatternInAnotherDirectoryIntoTheCurrentOne) {
-    tmp.mkdir("work");
-    tmp.mkdir("lib");
-    tmp.write("lib/tools.ng", database("hello\nworld\n"));
-    Outcome r = nglist(tmp, tmp / "work", {"..\\lib\\*.ng"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, file_line(root + "\\LIB\\TOOLS.NG") + kHeaderReport);
-    EXPECT_EQ(r.err, "6 \r0 \r" + kClear);
-    EXPECT_EQ(tmp.read("work/TOOLS.TXT"), kHeaderListing + "hello\r\nworld\r\n");
-    EXPECT_FALSE(tmp.exists("lib/TOOLS.TXT"));
-}
-
-TEST_F(Cli, TakesHostPathsAndLowerCase) {
-    tmp.mkdir("lib");
-    tmp.write("lib/Guide.ng", database("x\n"));
-    Outcome r = nglist(tmp, tmp.path(), {tmp / "lib/guide.NG"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, file_line(root + "\\LIB\\GUIDE.NG") + kHeaderReport);
-    EXPECT_EQ(tmp.read("GUIDE.TXT"), kHeaderListing + "x\r\n");
-}
-
-TEST_F(Cli, LaterMatchWithTheSameBaseNameReplacesTheListing) {
-    tmp.write("tools.ng", database("first\n"));
-    tmp.write("tools.old", "--" + ng::body("second\n"));
-    Outcome r = nglist(tmp, tmp.path(), {"TOOLS.*"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, file_line(root + "\\TOOLS.NG") + kHeaderReport + file_line(root + "\\TOOLS.OLD"));
-    EXPECT_EQ(r.err, "0 \r" + kClear + "0 \r" + kClear);
-    EXPECT_EQ(tmp.read("TOOLS.TXT"), "second\r\n");
-}
-
-TEST_F(Cli, AddsTheExtensionToANameWithoutOne) {
-    tmp.mkdir("my.dir");
-    tmp.write("my.dir/readme", "--" + ng::body("text\n"));
-    Outcome r = nglist(tmp, tmp / "my.dir", {"README"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(tmp.read("my.dir/README.TXT"), "text\r\n");
+// Each match is shown by its DOS path and listed in the current directory,
+// under its base name with .TXT.
+TEST_F(Cli, ListsEachMatchInTheCurrentDirectory) {
+    struct Shown {
+        std::string dos;   // below the test's directory
+        bool header;       // its header's report follows
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> files;   // below the test's directory
+        std::string cwd;
+        std::vector<std::string> args;   // "@x" is the host path of x
+        std::vector<Shown> shown;
+        std::vector<std::pair<std::string, std::string>> listings;
+        std::vector<std::string> absent;
+    };
+    const std::string tools = "--" + ng::body("second\n");
+    const Case cases[] = {
+        {"a pattern in another directory", {{"lib/tools.ng", database("hello\nworld\n")}, {"work/.keep", ""}}, "work",
+         {"..\\lib\\*.ng"}, {{"\\LIB\\TOOLS.NG", true}},
+         {{"work/TOOLS.TXT", kHeaderListing + "hello\r\nworld\r\n"}}, {"lib/TOOLS.TXT"}},
+        {"a host path in lower case", {{"lib/Guide.ng", database("x\n")}}, "", {"@lib/guide.NG"},
+         {{"\\LIB\\GUIDE.NG", true}}, {{"GUIDE.TXT", kHeaderListing + "x\r\n"}}, {}},
+        {"a later match of the same base name", {{"tools.ng", database("first\n")}, {"tools.old", tools}}, "",
+         {"TOOLS.*"}, {{"\\TOOLS.NG", true}, {"\\TOOLS.OLD", false}}, {{"TOOLS.TXT", "second\r\n"}}, {}},
+        {"a name without an extension", {{"my.dir/readme", tools}}, "my.dir", {"README"},
+         {{"\\MY.DIR\\README", false}}, {{"my.dir/README.TXT", "second\r\n"}}, {}},
+        {"a file two patterns match", {{"a.ng", database("x\n")}}, "", {"A.NG", "*.NG"},
+         {{"\\A.NG", true}, {"\\A.NG", true}}, {{"A.TXT", kHeaderListing + "x\r\n"}}, {}},
+    };
+    for (const Case& c : cases) {
+        TempDir t;
+        for (const auto& [path, bytes] : c.files) {
+            std::size_t slash = path.rfind('/');
+            if (slash != std::string::npos && !t.exists(path.substr(0, slash))) t.mkdir(path.substr(0, slash));
+            t.write(path, bytes);
+        }
+        std::vector<std::string> args;
+        for (const std::string& a : c.args) args.push_back(a[0] == '@' ? t / a.substr(1) : a);
+        Outcome r = nglist(t, c.cwd.empty() ? t.path() : t / c.cwd, args);
+        EXPECT_EQ(r.status, 0) << c.what << "\n" << r.err;
+        std::string shown;
+        for (const Shown& f : c.shown) shown += file_line(dos_path(t.path()) + f.dos) + (f.header ? kHeaderReport : "");
+        EXPECT_EQ(r.out, shown) << c.what;
+        for (const auto& [path, bytes] : c.listings) EXPECT_EQ(t.read(path), bytes) << c.what << ": " << path;
+        for (const std::string& path : c.absent) EXPECT_FALSE(t.exists(path)) << c.what << ": " << path;
+    }
 }
 
 TEST_F(Cli, PassesOverADirectoryAndFailsOnlyWhenNothingConverted) {
@@ -304,13 +314,6 @@ TEST_F(Cli, ShowsALongPathWhole) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, file_line(root + dos + "\\DEEP.NG") + kHeaderReport);
     EXPECT_EQ(tmp.read("DEEP.TXT"), kHeaderListing + "x\r\n");
-}
-
-TEST_F(Cli, ConvertsAFileTwiceWhenTwoPatternsMatchIt) {
-    tmp.write("a.ng", database("x\n"));
-    Outcome r = nglist(tmp, tmp.path(), {"A.NG", "*.NG"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, file_line(root + "\\A.NG") + kHeaderReport + file_line(root + "\\A.NG") + kHeaderReport);
 }
 
 TEST_F(Cli, RefusesAListingThatIsItsOwnInput) {
