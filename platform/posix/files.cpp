@@ -139,7 +139,7 @@ bool look(const char* path, Found* found, int* err) {
     } else {
         found->kind = Found::REGULAR;
         found->info = info_of(st);
-        found->attributes = st.st_mode & 07777;
+        found->attributes = st.st_mode & 0777;   // never the set-id bits
         // What this user could not have written is not replaced either.
         found->read_only = faccessat(r.base(), r.relative(), W_OK, AT_EACCESS) != 0 && errno == EACCES;
     }
