@@ -132,6 +132,11 @@ TEST_F(NameCache, ANameGoneSinceIsLookedUpAgainAfterAFreshRead) {
     EXPECT_EQ(read("C:\\D1\\X.NG"), "one");
     create("C:\\D1\\X.TXT", "listing");
     EXPECT_EQ(tmp.read("D1/X.TXT"), "listing");
+    std::filesystem::rename(tmp / "D1", tmp / "d1");   // and back, for a search and a change of directory
+    EXPECT_EQ(names("D1\\*.NG"), (Names{"X.NG"}));
+    std::filesystem::rename(tmp / "d1", tmp / "D1");
+    EXPECT_EQ(dos::chdir("D1"), 0);
+    EXPECT_EQ(dos::chdir("C:\\"), 0);
 }
 
 TEST_F(NameCache, AddsItsOwnListingsAsItMakesThem) {

@@ -333,11 +333,17 @@ int chdir(const char* path) {
         drives[number].go_back();
         return 0;
     }
+    // A name that the kept listings give and that is gone since is looked
+    // up once more after a fresh read.
     posix::Resolved r;
-    if (!posix::resolve(path, false, &r)) return -1;
-    if (r.host == drives[r.drive].host) return 0;
     struct stat st;
-    if (!is_dir(r.host, &st)) return -1;
+    bool found = false;
+    for (bool fresh : {false, true}) {
+        if (!posix::resolve(path, false, &r, fresh)) break;
+        if (r.host == drives[r.drive].host) return 0;
+        if ((found = is_dir(r.host, &st))) break;
+    }
+    if (!found) return -1;
     drives[r.drive].set_cwd(r.host, st, r.drive);
     return 0;
 }

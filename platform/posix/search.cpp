@@ -17,14 +17,35 @@ class PosixSearch final : public SearchHost {
 public:
     unsigned list(const std::string& dir, const char* only, std::vector<Listed>* names, std::string* key,
                   std::string* where, int* err) override {
-        if (!posix::resolve(dir.c_str(), false, &r_)) {
+        // A directory gone from the path the kept listings gave is looked
+        // for once more after a fresh read of each step.
+        for (bool fresh : {false, true}) {
+            unsigned got = list_once(dir, only, fresh, names, key, where, err);
+            if (got != PATH_NOT_FOUND || fresh) return got;
+        }
+        return PATH_NOT_FOUND;
+    }
+
+    // Through a link; a look at each of many files would cost as much as
+    // converting them, so only what the listing did not tell is looked at.
+    void look(const std::string& key, Listed* match) override {
+        struct stat st;
+        if (stat((with_slash(key) + match->name).c_str(), &st) != 0) return;
+        match->size = S_ISDIR(st.st_mode) ? 0 : st.st_size;
+        if (S_ISDIR(st.st_mode)) match->attrib = A_SUBDIR;
+    }
+
+private:
+    unsigned list_once(const std::string& dir, const char* only, bool fresh, std::vector<Listed>* names,
+                       std::string* key, std::string* where, int* err) {
+        if (!posix::resolve(dir.c_str(), false, &r_, fresh)) {
             *err = r_.error;
             return unlisted(r_.unlisted, where, err);
         }
         *key = r_.host;
-        const posix::Entries* entries = posix::list_dir(*key, !only, err);
+        const posix::Entries* entries = posix::list_dir(*key, fresh || !only, err);
         const posix::Entry* e = entries && only ? entries->pick(only) : nullptr;
-        if (entries && only && !e) {
+        if (entries && only && !e && !fresh) {   // a miss reads the directory again
             entries = posix::list_dir(*key, true, err);
             e = entries ? entries->pick(only) : nullptr;
         }
@@ -47,16 +68,6 @@ public:
         return 0;
     }
 
-    // Through a link; a look at each of many files would cost as much as
-    // converting them, so only what the listing did not tell is looked at.
-    void look(const std::string& key, Listed* match) override {
-        struct stat st;
-        if (stat((with_slash(key) + match->name).c_str(), &st) != 0) return;
-        match->size = S_ISDIR(st.st_mode) ? 0 : st.st_size;
-        if (S_ISDIR(st.st_mode)) match->attrib = A_SUBDIR;
-    }
-
-private:
     static Listed listed(const posix::Entry& e) {
         switch (e.kind) {
         case posix::Kind::DIRECTORY: return {e.name, 0, A_SUBDIR, true};
