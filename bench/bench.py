@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Benchmarks nglist against the plain tools that bound it.
 
-    python3 bench/bench.py BUILD_DIR [throughput] [many] [memory]
+    python3 bench/bench.py BUILD_DIR [throughput] [many] [memory] [single] [bindfs] [busy]
 
 With no section named, runs all three:
   throughput  a ~200 MB database of each content profile (mkdb's long
@@ -14,6 +14,14 @@ With no section named, runs all three:
               as shell-expanded arguments, per file, against cp: the best
               runs, and the median and range of the ratios round by round
   memory      peak resident memory converting 1 MB and 200 MB
+Named only, for the name cache, each also for the builds in NGLIST_BENCH_ALSO
+(build directories separated by ':'), side by side in one run:
+  single      one database, one run, against cp of it (median of alternating
+              pairs), and a shell loop of 100 one-database runs against cp's
+  bindfs      3,000 databases on a bindfs view, pattern and arguments, against
+              cp on the same view (skipped if bindfs cannot mount)
+  busy        3,000 databases in a folder where another process makes and
+              removes a file every millisecond, against the quiet folder
 Work happens in /dev/shm where it exists, so that disk write-back decides
 nothing.  BUILD_DIR must hold nglist, mkdb, iofloor and peakrss (cmake --build
 BUILD_DIR --target nglist mkdb iofloor peakrss).
@@ -150,6 +158,129 @@ def memory(build, work):
         os.remove(os.path.join(work, f"M{mb}.TXT"))
 
 
+# ---- the name cache (issue 16): start-up, views without change reports,
+# busy folders.  Each compares every nglist build given (BUILD_DIR's, and
+# those of NGLIST_BENCH_ALSO, build directories separated by ':') in one run.
+
+def builds_of(build):
+    also = [b for b in os.environ.get("NGLIST_BENCH_ALSO", "").split(":") if b]
+    return [(os.path.basename(os.path.normpath(b)), os.path.join(os.path.abspath(b), "nglist")) for b in [build] + also]
+
+
+def databases(build, dir, count):
+    os.makedirs(dir, exist_ok=True)
+    subprocess.run([os.path.join(build, "mkdb"), "--many", str(count), dir], check=True)
+    return sorted(n for n in os.listdir(dir) if n.lower().endswith(".ng"))
+
+
+def remove_listings(dir):
+    for n in os.listdir(dir):
+        if n.endswith(".TXT"):
+            os.remove(os.path.join(dir, n))
+
+
+def ratio_line(label, times, base):
+    ratios = sorted(a / b for a, b in zip(times, base))
+    return (f"  {label:28s} median {statistics.median(times) * 1e3:9.2f} ms   /cp: median {statistics.median(ratios):5.2f}"
+            f" (range {ratios[0]:.2f}-{ratios[-1]:.2f})")
+
+
+def single(build, work, pairs=41, loops=7):
+    """One database, one run, against cp of that file (median of alternating
+    pairs); and a shell loop of 100 one-database runs against a loop of cp."""
+    src = os.path.join(work, "single")
+    names = databases(build, src, 100)
+    dst = os.path.join(work, "single-copy")
+    os.mkdir(dst)
+    one = names[0]
+    print(f"one database: {pairs} alternating pairs; a loop of 100 runs: {loops} alternating rounds")
+    for label, nglist in builds_of(build):
+        t_ng, t_cp = [], []
+        for _ in range(pairs):
+            t_ng.append(run([nglist, one], src))
+            t_cp.append(run(["cp", one, dst], src))
+        print(ratio_line(f"{label}: one run", t_ng, t_cp))
+        loop_ng = 'for f in *.ng; do "$0" "$f" || exit 1; done'
+        loop_cp = 'for f in *.ng; do cp "$f" "$0" || exit 1; done'
+        l_ng, l_cp = [], []
+        for _ in range(loops):
+            l_ng.append(run(["sh", "-c", loop_ng, nglist], src))
+            l_cp.append(run(["sh", "-c", loop_cp, dst], src))
+        print(ratio_line(f"{label}: loop of 100", l_ng, l_cp))
+        remove_listings(src)
+    shutil.rmtree(src)
+    shutil.rmtree(dst)
+
+
+def bindfs(build, work, count=3000, rounds=3):
+    """3,000 databases on a FUSE view (bindfs), by pattern and by arguments,
+    against cp of them on the same view."""
+    real, view = os.path.join(work, "real"), os.path.join(work, "view")
+    names = databases(build, real, count)
+    os.mkdir(view)
+    if subprocess.run(["bindfs", real, view], stderr=subprocess.DEVNULL).returncode != 0:
+        print("bindfs: cannot mount here; skipped")
+        shutil.rmtree(real)
+        return
+    try:
+        print(f"bindfs view: {count} databases, {rounds} alternating rounds")
+        dst = os.path.join(view, "copy")
+        for label, nglist in builds_of(build):
+            t = {"pattern": [], "args": [], "cp": []}
+            for _ in range(rounds):
+                remove_listings(real)
+                t["pattern"].append(run([nglist, "*.NG"], view))
+                remove_listings(real)
+                t["args"].append(run([nglist] + names, view))
+                os.mkdir(dst)
+                t["cp"].append(run(["cp"] + names + [dst], view))
+                shutil.rmtree(dst)
+            for k in ("pattern", "args"):
+                print(ratio_line(f"{label}: {k}", t[k], t["cp"]))
+    finally:
+        subprocess.run(["fusermount", "-u", view], stderr=subprocess.DEVNULL)
+    shutil.rmtree(real)
+
+
+# Made and removed every millisecond beside the databases, as another
+# program would.
+CHURN = """
+import os, sys, time
+p = os.path.join(sys.argv[1], "churn.tmp")
+while True:
+    open(p, "w").close()
+    os.remove(p)
+    time.sleep(0.001)
+"""
+
+
+def busy(build, work, count=3000, rounds=3):
+    """3,000 databases in a folder where another process makes and removes a
+    file every millisecond, by pattern and by arguments, against the same in
+    a quiet folder."""
+    src = os.path.join(work, "busy")
+    names = databases(build, src, count)
+    print(f"busy folder: {count} databases, {rounds} alternating rounds, a file made and removed every ms")
+    for label, nglist in builds_of(build):
+        t = {k: [] for k in ("quiet pattern", "busy pattern", "quiet args", "busy args")}
+        for _ in range(rounds):
+            for k in t:
+                remove_listings(src)
+                cmd = [nglist, "*.NG"] if k.endswith("pattern") else [nglist] + names
+                churn = subprocess.Popen([sys.executable, "-c", CHURN, src]) if k.startswith("busy") else None
+                if churn:
+                    time.sleep(0.05)
+                try:
+                    t[k].append(run(cmd, src))
+                finally:
+                    if churn:
+                        churn.kill()
+                        churn.wait()
+        for k in ("pattern", "args"):
+            print(ratio_line(f"{label}: busy/quiet {k}", t["busy " + k], t["quiet " + k]).replace("/cp", "/quiet"))
+    shutil.rmtree(src)
+
+
 def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__)
@@ -158,7 +289,8 @@ def main():
     base = "/dev/shm" if os.path.isdir("/dev/shm") else None
     with tempfile.TemporaryDirectory(prefix="nglist-bench-", dir=base) as work:
         for s in sections:
-            {"throughput": throughput, "many": many, "memory": memory}[s](build, work)
+            {"throughput": throughput, "many": many, "memory": memory,
+             "single": single, "bindfs": bindfs, "busy": busy}[s](build, work)
 
 
 if __name__ == "__main__":

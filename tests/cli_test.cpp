@@ -557,6 +557,46 @@ TEST_F(CliMessages, ACurrentDirectoryWithoutADosNameIsReported) {
     EXPECT_FALSE(tmp.exists("a\\b/X.TXT"));
 }
 
+// A folder that may be passed through but not listed (mode 711 for
+// others; here 0311 for its owner).  Root reads any folder, so as root
+// these cases cannot arise and are skipped.
+TEST_F(CliMessages, ADirectoryThatCannotBeListedIsReported) {
+    if (target().windows) GTEST_SKIP() << "permission bits of the host's own";
+    if (geteuid() == 0) GTEST_SKIP() << "root lists every directory";
+    tmp.mkdir("locked/sub");
+    tmp.write("locked/sub/x.ng", database("x\n"));
+    ASSERT_EQ(chmod((tmp / "locked").c_str(), 0311), 0);
+    Outcome r = nglist(tmp, tmp.path(), {tmp / "locked/sub/x.ng"});
+    Outcome here = nglist(tmp, tmp / "locked", {"*.NG"});
+    chmod((tmp / "locked").c_str(), 0755);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "nglist: " + root + "\\LOCKED: cannot list the directory: Permission denied\n");
+    EXPECT_EQ(here.status, 1);
+    EXPECT_EQ(here.err, "nglist: " + root + "\\LOCKED: cannot list the directory: Permission denied\n");
+}
+
+// Where the host's own spelling of each step is known (the current
+// directory's), a database under such a folder is converted, and a
+// listing is made in one.
+TEST_F(CliMessages, AKnownSpellingLeadsThroughADirectoryThatCannotBeListed) {
+    if (target().windows) GTEST_SKIP() << "permission bits of the host's own";
+    if (geteuid() == 0) GTEST_SKIP() << "root lists every directory";
+    tmp.mkdir("locked/sub");
+    tmp.write("locked/sub/x.ng", database("x\n"));
+    tmp.write("a.ng", database("a\n"));
+    ASSERT_EQ(chmod((tmp / "locked").c_str(), 0311), 0);
+    Outcome r = nglist(tmp, tmp / "locked/sub", {"*.NG", tmp / "locked/sub/x.ng", "..\\SUB\\X.NG"});
+    Outcome made = nglist(tmp, tmp / "locked", {tmp / "a.ng"});
+    chmod((tmp / "locked").c_str(), 0755);
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string each = file_line(root + "\\LOCKED\\SUB\\X.NG") + kHeaderReport;
+    EXPECT_EQ(r.out, each + each + each);
+    EXPECT_EQ(tmp.read("locked/sub/X.TXT"), kHeaderListing + "x\r\n");
+    EXPECT_EQ(made.status, 0) << made.err;
+    EXPECT_EQ(tmp.read("locked/A.TXT"), kHeaderListing + "a\r\n");
+}
+
 // ---- the terminal
 
 class CliTerminal : public Cli {};

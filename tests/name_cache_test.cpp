@@ -1,8 +1,8 @@
-// The names a search finds are the names the directory holds at that
-// moment, however the directory changed since it was last looked at: by
-// another program, by this one, within one tick of the clock, within one
-// second of a coarse time stamp, through another path, or by a new
-// directory put in place of the old.
+// The names a search or an open finds, by the cache's rule: a directory's
+// listing is kept as long as nothing shows it is wrong.  A wildcard search
+// reads its directory; a name missing from a kept listing reads it again;
+// a name found is trusted and its use confirms it; the program's own
+// listings are added as it makes them.  Nothing is held open.
 #include "platform/dos.h"
 #include "platform/posix/names.h"
 #include "path_changes.h"
@@ -12,13 +12,13 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,27 +28,26 @@ namespace {
 using Names = std::vector<std::string>;
 
 // "F12.NG" and the like.
-std::string numbered(const char* prefix, int n, const char* suffix) {
+std::string numbered(const char* prefix, int n, const char* suffix = "") {
     char name[32];
     std::snprintf(name, sizeof name, "%s%d%s", prefix, n, suffix);
     return name;
 }
 
-// The host names in host directory `dir`, as the cache has them and as
-// the disk has them.
-Names cached(const std::string& dir) {
+// The host names the cache keeps for host directory `dir`.
+Names kept(const std::string& dir) {
     Names got;
-    if (const dos::posix::Entries* entries = dos::posix::list_dir(dir))
+    int err;
+    if (const dos::posix::Entries* entries = dos::posix::list_dir(dir, false, &err))
         entries->each_name([&](const dos::posix::Entry& e) { got.push_back(e.name); });
     std::sort(got.begin(), got.end());
     return got;
 }
 
-Names on_disk(const std::string& dir) {
-    Names got;
-    for (const auto& e : std::filesystem::directory_iterator(dir)) got.push_back(e.path().filename());
-    std::sort(got.begin(), got.end());
-    return got;
+int open_descriptors() {
+    int n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+    return n;
 }
 
 class NameCache : public ::testing::Test {
@@ -66,23 +65,21 @@ protected:
     }
 
     // A listing the program creates itself, as the converter does.
-    void create(const char* path) {
+    void create(const std::string& path, const char* text = "") {
         auto out = std::make_unique<dos::OutFile>();
-        ASSERT_EQ(out->create(path, nullptr), dos::OutFile::CREATED) << path;
-        ASSERT_TRUE(out->close());
+        ASSERT_EQ(out->create(path.c_str(), nullptr), dos::OutFile::CREATED) << path;
+        out->puts(text);
+        ASSERT_TRUE(out->close()) << path;
     }
 
-    // Sets the time stamp of directory `rel` to the whole second `seconds`
-    // before now: the stamp a file system keeping whole seconds shows for
-    // every change within that second, and old enough that no change is
-    // under way.
-    void stamp(const std::string& rel, long seconds) {
-        timespec times[2];
-        clock_gettime(CLOCK_REALTIME, &times[0]);
-        times[0].tv_sec -= seconds;
-        times[0].tv_nsec = 0;
-        times[1] = times[0];
-        ASSERT_EQ(utimensat(AT_FDCWD, (tmp / rel).c_str(), times, 0), 0) << rel;
+    // The whole content of DOS file `path`, or "<cannot open>".
+    std::string read(const std::string& path) {
+        dos::InFile in;
+        if (in.open(path.c_str()) != dos::InFile::OPENED) return "<cannot open>";
+        std::string got(64, '\0');
+        got.resize(in.read(&got[0], got.size()));
+        in.close();
+        return got;
     }
 
     TempDir tmp;
@@ -90,7 +87,6 @@ protected:
 
 TEST_F(NameCache, SeesAnotherProgramsFileAfterItsOwn) {
     tmp.write("A.NG", "");
-    stamp(".", 60);
     EXPECT_EQ(names("*.NG"), (Names{"A.NG"}));
     create("C:\\A.TXT");
     tmp.write("B.NG", "");   // by another program, while A.NG converts
@@ -98,61 +94,91 @@ TEST_F(NameCache, SeesAnotherProgramsFileAfterItsOwn) {
     EXPECT_EQ(names("*.TXT"), (Names{"A.TXT"}));
 }
 
-TEST_F(NameCache, SeesChangesWithinOneSecondOfACoarseTimeStamp) {
-    stamp(".", 60);
-    EXPECT_EQ(names("*.NG"), Names{});
-    tmp.write("A.NG", "");
-    stamp(".", 60);
-    EXPECT_EQ(names("*.NG"), (Names{"A.NG"}));
-    create("C:\\A.TXT");
-    tmp.write("B.NG", "");
-    stamp(".", 60);
-    EXPECT_EQ(names("*.*"), (Names{"A.NG", "A.TXT", "B.NG"}));
-}
-
-TEST_F(NameCache, LooksAtTheDiskWithinOneClockTick) {
-    // Each round settles the directory, looks twice, and looks again at
-    // once after a file appears: well within a tick of a coarse clock.
+TEST_F(NameCache, AWildcardSearchReadsItsDirectoryEachTime) {
     Names want;
     for (int round = 0; round < 5; ++round) {
-        stamp(".", 60 + round);
-        names("*.NG");
         names("*.NG");
         std::string name = numbered("F", round, ".NG");
         tmp.write(name, "");
         want.push_back(name);
         ASSERT_EQ(names("*.NG"), want) << "round " << round;
+        tmp.write(numbered("f", round, ".ng"), "");   // a case twin changes nothing
+        ASSERT_EQ(names("*.NG"), want) << "round " << round;
     }
+}
+
+TEST_F(NameCache, ANameMissingFromTheKeptListingReadsItAgain) {
+    tmp.write("a.ng", "a");
+    EXPECT_EQ(names("*.NG"), (Names{"A.NG"}));
+    tmp.write("b.ng", "b");   // made during the run
+    EXPECT_EQ(names("B.NG"), (Names{"B.NG"}));
+    tmp.mkdir("sub");
+    tmp.write("sub/c.ng", "c");
+    EXPECT_EQ(names("SUB\\C.NG"), (Names{"C.NG"}));
+    EXPECT_EQ(read("C:\\SUB\\C.NG"), "c");
+}
+
+TEST_F(NameCache, ANameGoneSinceIsLookedUpAgainAfterAFreshRead) {
+    tmp.write("a.ng", "old");
+    EXPECT_EQ(read("C:\\A.NG"), "old");
+    // Another program puts the upper-case spelling in its place: the kept
+    // listing's a.ng is gone, and the open finds A.NG.
+    std::filesystem::rename(tmp / "a.ng", tmp / "A.NG");
+    EXPECT_EQ(read("C:\\A.NG"), "old");
+    tmp.mkdir("d1");
+    tmp.write("d1/x.ng", "one");
+    EXPECT_EQ(read("C:\\D1\\X.NG"), "one");
+    std::filesystem::rename(tmp / "d1", tmp / "D1");   // a step of the path
+    EXPECT_EQ(read("C:\\D1\\X.NG"), "one");
+    create("C:\\D1\\X.TXT", "listing");
+    EXPECT_EQ(tmp.read("D1/X.TXT"), "listing");
+    std::filesystem::rename(tmp / "D1", tmp / "d1");   // and back, for a search and a change of directory
+    EXPECT_EQ(names("D1\\*.NG"), (Names{"X.NG"}));
+    std::filesystem::rename(tmp / "d1", tmp / "D1");
+    EXPECT_EQ(dos::chdir("D1"), 0);
+    EXPECT_EQ(dos::chdir("C:\\"), 0);
+}
+
+TEST_F(NameCache, AddsItsOwnListingsAsItMakesThem) {
+    tmp.mkdir("out");
+    std::string dir = tmp / "out";
+    EXPECT_EQ(names("OUT\\*.*"), Names{});
+    create("C:\\OUT\\A.TXT");
+    tmp.write("out/other", "");   // another program's: seen when the listing is read again
+    EXPECT_EQ(kept(dir), (Names{"A.TXT"}));
+    create("C:\\OUT\\B.TXT");
+    EXPECT_EQ(kept(dir), (Names{"A.TXT", "B.TXT"}));
+    EXPECT_EQ(names("OUT\\*.*"), (Names{"A.TXT", "B.TXT", "OTHER"}));
+    // Its scratch files are never kept nor matched.
+    tmp.write("out/" + dos::posix::scratch_prefix() + "99", "");
+    EXPECT_EQ(names("OUT\\*.*"), (Names{"A.TXT", "B.TXT", "OTHER"}));
+    EXPECT_EQ(kept(dir), (Names{"A.TXT", "B.TXT", "other"}));
 }
 
 TEST_F(NameCache, SeesItsOwnFilesThroughAnotherPath) {
     ASSERT_EQ(symlink(".", (tmp / "LINK").c_str()), 0);
     Names want;
     for (int round = 0; round < 5; ++round) {
-        stamp(".", 60 + round);
         EXPECT_EQ(names("*.TXT"), want);
         EXPECT_EQ(names("LINK\\*.TXT"), want);
         std::string name = numbered("L", round, ".TXT");
-        create(("C:\\" + name).c_str());
+        create("C:\\" + name);
         want.push_back(name);
         ASSERT_EQ(names("LINK\\*.TXT"), want) << "round " << round;
         ASSERT_EQ(names("LINK\\LINK\\*.TXT"), want) << "round " << round;
+        ASSERT_EQ(names(("LINK\\" + name).c_str()), Names{name}) << "round " << round;
     }
 }
 
 TEST_F(NameCache, SeesANewDirectoryPutInPlaceOfTheOld) {
     tmp.mkdir("SUB");
-    stamp("SUB", 60);
     EXPECT_EQ(names("SUB\\*.NG"), Names{});
-
     // Removed and made again: the file system may give the new one the
-    // old one's inode, and this time stamp makes it look the same.
+    // old one's inode.
     std::filesystem::remove(tmp / "SUB");
     tmp.mkdir("SUB");
     tmp.write("SUB/B.NG", "");
-    stamp("SUB", 60);
     EXPECT_EQ(names("SUB\\*.NG"), (Names{"B.NG"}));
-
     // Moved aside, and another moved in: both keep their own names.
     std::filesystem::rename(tmp / "SUB", tmp / "OLD");
     tmp.mkdir("NEW");
@@ -162,85 +188,82 @@ TEST_F(NameCache, SeesANewDirectoryPutInPlaceOfTheOld) {
     EXPECT_EQ(names("OLD\\*.NG"), (Names{"B.NG"}));
 }
 
-// A directory's path is known to lead to it until a change of names along
-// the way says otherwise: each way of making the same path lead to another
-// directory between two searches is seen.
+// Each way of making the same path lead to another directory between two
+// searches is seen, and files are opened and listings created where the
+// path leads now.
 TEST_F(NameCache, SeesAnotherDirectoryPutInPlaceAlongThePath) {
     int number = 0;
     for (const auto& c : path_changes) {
-        std::string top = numbered("T", number++, "");
+        std::string top = numbered("T", number++);
         tmp.mkdir(top + "/DEEP");
-        tmp.write(top + "/DEEP/A.NG", "");
+        tmp.write(top + "/DEEP/A.NG", "old");
         std::string pattern = top + "\\DEEP\\*.NG";
+        std::string dir = "C:\\" + top + "\\DEEP\\";
         ASSERT_EQ(names(pattern.c_str()), (Names{"A.NG"})) << c.what;
-        ASSERT_EQ(names(pattern.c_str()), (Names{"A.NG"})) << c.what;
+        ASSERT_EQ(read(dir + "A.NG"), "old") << c.what;
         c.change(tmp, top);
         tmp.write(top + "/DEEP/B.NG", "");
-        EXPECT_EQ(names(pattern.c_str()), (Names{"B.NG"})) << c.what;
+        tmp.write(top + "/DEEP/A.NG", "new");
+        EXPECT_EQ(names(pattern.c_str()), (Names{"A.NG", "B.NG"})) << c.what;
+        EXPECT_EQ(read(dir + "A.NG"), "new") << c.what;
+        create(dir + "A.TXT", "listing");
+        EXPECT_EQ(tmp.read(top + "/DEEP/A.TXT"), "listing") << c.what;
     }
 }
 
-// The cache against what the directory holds, whatever the order in which
-// the program's own creations, its notes of them, and other programs'
-// changes come.
-TEST_F(NameCache, HoldsWhatTheDirectoryHoldsInAnyOrderOfChanges) {
-    const struct {
-        const char* steps;   // +X: X is created, -X: removed, nX: noted as the program's own
-    } cases[] = {
-        {"+A nA"},
-        {"+A nA +B"},
-        {"+B +A nA"},
-        {"+A +B nA"},
-        {"+A +B nA nB"},
-        {"+A nB"},            // a note of a file never made
-        {"nA +A"},            // a note ahead of the file
-        {"+A nA -A"},
-        {"+A -A nA"},
-        {"+A nA -A +A nA"},
-    };
-    int number = 0;
-    for (const auto& c : cases) {
-        std::string rel = numbered("D", number++, "");
-        std::string dir = tmp / rel;
-        tmp.mkdir(rel + "/KEEP");
-        stamp(rel, 60);
-        ASSERT_NE(dos::posix::list_dir(dir), nullptr);
-        std::string steps = c.steps;
-        for (std::size_t i = 0; i + 1 < steps.size(); i += 3) {
-            std::string name(1, steps[i + 1]);
-            if (steps[i] == '+') {
-                int fd = ::open((dir + "/" + name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-                ASSERT_GE(fd, 0);
-                ::close(fd);
-            } else if (steps[i] == '-') {
-                ASSERT_EQ(::unlink((dir + "/" + name).c_str()), 0);
-            } else {
-                dos::posix::note_created(name);
-            }
+TEST_F(NameCache, LooksThroughLinks) {
+    tmp.mkdir("SUB");
+    tmp.write("SUB/six", "six666");
+    ASSERT_EQ(symlink("six", (tmp / "SUB/LINK.NG").c_str()), 0);
+    for (int round = 0; round < 3; ++round) {
+        dos::find_t f;
+        ASSERT_EQ(dos::_dos_findfirst("C:\\SUB\\*.NG", 0xFF, &f), 0u) << round;
+        EXPECT_STREQ(f.name, "LINK.NG");
+        EXPECT_EQ(f.size, 6) << round;
+        EXPECT_NE(dos::_dos_findnext(&f), 0u);
+    }
+}
+
+TEST_F(NameCache, HoldsNoDescriptorHoweverManyDirectories) {
+    const int dirs = 100;
+    for (int i = 0; i < dirs; ++i) {
+        tmp.mkdir(numbered("DIR", i));
+        tmp.write(numbered("DIR", i) + "/F.NG", std::to_string(i));
+    }
+    int before = open_descriptors();
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < dirs; ++i) {
+            std::string dir = numbered("C:\\DIR", i) + "\\";
+            ASSERT_EQ(read(dir + "F.NG"), std::to_string(i)) << dir;
+            create(dir + "F.TXT", "x");
         }
-        EXPECT_EQ(cached(dir), on_disk(dir)) << c.steps;
-    }
+    EXPECT_EQ(open_descriptors(), before);
 }
 
-TEST_F(NameCache, ReadsTheDirectoryAgainWhenReportsAreLost) {
-    // The kernel keeps so many reports and then drops the rest: here the
-    // program's own creations fill the queue, and another program's is lost.
-    std::ifstream limit("/proc/sys/fs/inotify/max_queued_events");
-    int queue = 0;
-    if (!(limit >> queue) || queue > 100000) GTEST_SKIP() << "no inotify queue of a testable size";
-    std::string dir = tmp / "MANY";
-    tmp.mkdir("MANY");
-    stamp("MANY", 60);
-    ASSERT_NE(dos::posix::list_dir(dir), nullptr);
-    for (int i = 0; i < queue; ++i) {
-        std::string name = numbered("F", i, ".TXT");
-        int fd = ::open((dir + "/" + name).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-        ASSERT_GE(fd, 0);
-        ::close(fd);
-        dos::posix::note_created(name);
+TEST_F(NameCache, OpensEveryFileWhereFewFilesMayBeOpen) {
+    rlimit was;
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &was), 0);
+    rlimit low = was;
+    // The database, the listing and its directory, and one to list with.
+    low.rlim_cur = static_cast<rlim_t>(open_descriptors() + 4);
+    if (low.rlim_cur > was.rlim_max) GTEST_SKIP() << "the hard limit is lower still";
+    for (int i = 0; i < 60; ++i) {
+        tmp.mkdir(numbered("DIR", i));
+        tmp.write(numbered("DIR", i) + "/F.NG", std::to_string(i));
     }
-    tmp.write("MANY/OTHER.NG", "");
-    EXPECT_EQ(cached(dir), on_disk(dir));
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+    // Each database open while its listing is created, as in a conversion.
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < 60; ++i) {
+            std::string dir = numbered("C:\\DIR", i) + "\\";
+            dos::InFile in;
+            EXPECT_EQ(in.open((dir + "F.NG").c_str()), dos::InFile::OPENED) << dir;
+            dos::OutFile out;
+            EXPECT_EQ(out.create((dir + "F.TXT").c_str(), &in), dos::OutFile::CREATED) << dir;
+            EXPECT_TRUE(out.close());
+            in.close();
+        }
+    setrlimit(RLIMIT_NOFILE, &was);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "platform/imitation/search.h"
+#include "platform/stream.h"
 #include "tempdir.h"
 
 #include <gtest/gtest.h>
@@ -125,8 +126,26 @@ TEST_F(Search, TellsWhatTheListingTellsAndLooksAtLinks) {
     ASSERT_EQ(dos::_dos_findnext(&f), 0u);
     EXPECT_STREQ(f.name, "PLAIN.NG");
     EXPECT_EQ(f.attrib, dos::A_NORMAL);
-    EXPECT_EQ(f.size, dos::SIZE_UNTOLD);
+    EXPECT_TRUE(f.size == 5 || f.size == dos::SIZE_UNTOLD) << f.size;   // the open tells
     EXPECT_NE(dos::_dos_findnext(&f), 0u);
+}
+
+// As on Windows (tests/win32/open_test.cpp): the search and the open
+// reach the same one of the names that differ only in case.
+TEST_F(Search, TheSearchAndTheOpenTakeTheSameCaseVariant) {
+    for (const char* name : {"Beta.ng", "beta.ng", "Gamma.ng", "gamma.ng", "GAMMA.nG"}) tmp.write(name, name);
+    Names found, texts;
+    dos::find_t f;
+    for (unsigned got = dos::_dos_findfirst("*.NG", 0xFF, &f); got == 0; got = dos::_dos_findnext(&f)) {
+        found.push_back(f.name);
+        dos::InFile in;
+        ASSERT_EQ(in.open((std::string("C:\\") + f.name).c_str()), dos::InFile::OPENED) << f.name;
+        std::string text(64, '\0');
+        text.resize(in.read(&text[0], text.size()));
+        texts.push_back(text);
+    }
+    EXPECT_EQ(found, (Names{"BETA.NG", "GAMMA.NG"}));
+    EXPECT_EQ(texts, (Names{"Beta.ng", "GAMMA.nG"}));
 }
 
 TEST_F(Search, TakesItsMatchesAtTheStart) {

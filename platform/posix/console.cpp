@@ -53,7 +53,11 @@ bool console_crlf() { return false; }
 
 std::uint64_t clock_ms() {
     timespec t;
+#ifdef CLOCK_MONOTONIC_COARSE   // Linux's, read without a trip to the kernel's clock source
     clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+#else
+    clock_gettime(CLOCK_MONOTONIC, &t);
+#endif
     return static_cast<std::uint64_t>(t.tv_sec) * 1000 + static_cast<std::uint64_t>(t.tv_nsec) / 1000000;
 }
 

@@ -142,100 +142,158 @@ namespace posix {
 
 namespace {
 
-// Appends host name `name` to the path `r` has reached.
-void step_down(Resolved* r, std::string_view name) {
-    if (r->host.back() != '/') r->host += '/';
-    r->name_at = r->host.size();
-    r->host += name;
+// A walk down a DOS path: the host path reached, and how it relates to the
+// drive's current directory.
+struct Walk {
+    const Drive& d;
+    Resolved* r;
+    std::size_t depth;    // steps below the drive's root
+    std::size_t shared;   // how many of them are the current directory's own
+};
+
+// Appends host name `name` to the path reached.
+void step_down(Walk& w, std::string_view name) {
+    std::string& host = w.r->host;
+    if (host.back() != '/') host += '/';
+    w.r->name_at = host.size();
+    host += name;
+    ++w.depth;
 }
 
-// Takes the path `r` has reached, `depth` steps below the root of
-// `root.size()` bytes, back to the directory above.
-void step_up(Resolved* r, std::size_t root, std::size_t depth) {
-    r->host.resize(std::max(r->host.rfind('/'), root));
-    r->name_at = depth > 1 ? r->host.rfind('/') + 1 : r->host.size();
+void step_up(Walk& w) {
+    if (!w.depth) return;
+    std::string& host = w.r->host;
+    host.resize(std::max(host.rfind('/'), w.d.root.size()));
+    --w.depth;
+    w.r->name_at = w.depth ? host.rfind('/') + 1 : host.size();
+    w.shared = std::min(w.shared, w.depth);
+}
+
+Kind kind_of(const struct stat& st) {
+    return S_ISREG(st.st_mode) ? Kind::REGULAR : S_ISDIR(st.st_mode) ? Kind::DIRECTORY
+           : S_ISLNK(st.st_mode) ? Kind::UNKNOWN : Kind::OTHER;
+}
+
+// The step `step` below the path reached, by its directory's listing: the
+// host name it maps to, if there is one.  A miss reads the directory again,
+// since the name may have come since; not for a name that may be new (the
+// listings the program makes, many in one directory), whose upper-case
+// spelling, the name it would be made under, is looked at instead.  Where
+// the directory cannot be listed, that spelling is all there is to try: the
+// DOS view reaches it whatever else the directory holds.
+bool step_by_listing(Walk& w, std::string_view step, bool may_be_new, bool fresh) {
+    Resolved* r = w.r;
+    const Entries* entries = list_dir(r->host, fresh, &r->error);
+    const Entry* found = entries ? entries->find(step) : nullptr;
+    if (!found && entries && !fresh && !may_be_new) {
+        entries = list_dir(r->host, true, &r->error);
+        found = entries ? entries->find(step) : nullptr;
+    }
+    if (found) {
+        r->kind = found->kind;
+        step_down(w, found->name);
+        return true;
+    }
+    if (entries && !may_be_new) {
+        r->error = ENOENT;
+        return false;
+    }
+    std::string dir = r->host;
+    std::string name = upper(std::string(step));
+    step_down(w, name);
+    struct stat st;
+    if (lstat(r->host.c_str(), &st) == 0) {
+        r->kind = kind_of(st);
+        return true;
+    }
+    if (may_be_new && errno == ENOENT) {
+        r->exists = false;
+        return true;
+    }
+    if (!entries) r->unlisted = dir;
+    else r->error = errno;
+    return false;
+}
+
+// Where the walk of `path` (past any drive: `rest`) starts: the current
+// directory, or the drive's root for a path from the root.  A path that
+// spells out the current directory, as the program's own paths do, starts
+// from it at once.  Gives the rest of the path to walk.
+const char* begin_walk(Walk& w, const char* path, const char* rest) {
+    const Drive& d = w.d;
+    bool from_cwd = !is_separator(*rest);
+    std::size_t n = d.text.size();
+    if (n && path != rest && std::strncmp(path, d.text.c_str(), n) == 0 &&
+        (d.text[n - 1] == '\\' || !path[n] || is_separator(path[n]))) {
+        rest = path + n;
+        from_cwd = true;
+    }
+    w.r->host = from_cwd ? d.host : d.root;
+    w.depth = from_cwd ? d.cwd.size() : 0;
+    w.shared = w.depth;
+    w.r->name_at = w.depth ? w.r->host.rfind('/') + 1 : w.r->host.size();
+    return rest;
 }
 
 }  // namespace
 
-bool resolve(const char* path, bool may_be_new, Resolved* r) {
+bool resolve(const char* path, bool may_be_new, Resolved* r, bool fresh) {
     start();
-    if (std::strlen(path) >= MAX_PATHLEN) return false;
-    r->drive = current;
     r->exists = true;
     r->kind = Kind::UNKNOWN;
-    r->at = -1;
-    if (!drives[current].present) return false;
-    const char* full = path;
+    r->error = ENOENT;
+    r->unlisted.clear();
+    r->drive = current;
+    if (std::strlen(path) >= MAX_PATHLEN) {
+        r->error = ENAMETOOLONG;
+        return false;
+    }
+    const char* rest = path;
     if (path[0] && path[1] == ':') {
         char letter = upcase(path[0]);
-        if (letter < 'A' || letter > 'Z' || !drives[letter - 'A'].present) return false;
+        if (letter < 'A' || letter > 'Z') return false;
         r->drive = letter - 'A';
-        path += 2;
+        rest += 2;
     }
-    const Drive& d = drives[r->drive];
-    bool from_cwd = !is_separator(*path);
-    // A path that spells out the current directory, as the program's own
-    // paths do, starts from it at once.
-    std::size_t n = d.text.size();
-    if (n && full != path && std::strncmp(full, d.text.c_str(), n) == 0 &&
-        (d.text[n - 1] == '\\' || !full[n] || is_separator(full[n]))) {
-        path = full + n;
-        from_cwd = true;
-    }
-    // The host path so far, and the number of its steps below the root.
-    r->host = from_cwd ? d.host : d.root;
-    std::size_t depth = from_cwd ? d.cwd.size() : 0;
-    std::size_t slash = r->host.rfind('/');
-    r->name_at = depth ? slash + 1 : r->host.size();
+    if (!drives[r->drive].present) return false;
+    Walk w{drives[r->drive], r, 0, 0};
+    const char* p = begin_walk(w, path, rest);
 
     // Names that differ only in case map to one entry; along the drive's
     // current directory that entry is the current directory's own, so that
-    // its name, read and given back, leads to the same place.  `shared`
-    // counts the leading steps that are the current directory's.
-    const std::vector<std::string>& cwd = d.cwd;
-    std::size_t shared = depth;
-    const char* p = path;
+    // its name, read and given back, leads to the same place.
+    const std::vector<std::string>& cwd = w.d.cwd;
     while (*p) {
         while (is_separator(*p)) ++p;
         const char* e = p + std::strcspn(p, "\\/");   // to the next separator
         std::string_view step(p, static_cast<std::size_t>(e - p));
-        p = e;
+        for (p = e; is_separator(*p);) ++p;
         if (step.empty() || step == ".") continue;
         r->kind = Kind::UNKNOWN;
-        r->at = -1;
         if (step == "..") {
-            if (depth) {
-                step_up(r, d.root.size(), depth);
-                --depth;
-            }
-            shared = std::min(shared, depth);
-            continue;
-        }
-        if (shared == depth && depth < cwd.size() && same_name(cwd[depth], step)) {
-            step_down(r, cwd[depth]);
-            ++shared;
-            ++depth;
-            continue;
-        }
-        int at;
-        const Entries* entries = posix::list_dir(r->host, &at);
-        const Entry* found = entries ? entries->find(step) : nullptr;
-        if (!found) {
-            while (is_separator(*p)) ++p;
-            if (*p || !may_be_new) return false;
-            step_down(r, step);
-            for (std::size_t i = r->name_at; i < r->host.size(); ++i) r->host[i] = upcase(r->host[i]);
-            r->exists = false;
-            r->at = entries ? at : -1;
+            step_up(w);
+        } else if (w.shared == w.depth && w.depth < cwd.size() && same_name(cwd[w.depth], step)) {
+            step_down(w, cwd[w.depth]);
+            ++w.shared;
+        } else if (!step_by_listing(w, step, may_be_new && !*p, fresh)) {
+            return false;
+        } else if (!r->exists) {
             break;
         }
-        r->kind = found->kind;
-        r->at = at;
-        step_down(r, found->name);
-        ++depth;
     }
+    r->error = 0;
     return true;
+}
+
+std::string dos_name(int drive, const std::string& host) {
+    std::string text(1, static_cast<char>('A' + drive));
+    text += ":\\";
+    std::vector<std::string> steps = split_host(host, drives[drive].root.size());
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        if (i) text += '\\';
+        text += upper(steps[i]);
+    }
+    return text;
 }
 
 }  // namespace posix
@@ -275,11 +333,17 @@ int chdir(const char* path) {
         drives[number].go_back();
         return 0;
     }
+    // A name that the kept listings give and that is gone since is looked
+    // up once more after a fresh read.
     posix::Resolved r;
-    if (!posix::resolve(path, false, &r)) return -1;
-    if (r.host == drives[r.drive].host) return 0;
     struct stat st;
-    if (!is_dir(r.host, &st)) return -1;
+    bool found = false;
+    for (bool fresh : {false, true}) {
+        if (!posix::resolve(path, false, &r, fresh)) break;
+        if (r.host == drives[r.drive].host) return 0;
+        if ((found = is_dir(r.host, &st))) break;
+    }
+    if (!found) return -1;
     drives[r.drive].set_cwd(r.host, st, r.drive);
     return 0;
 }

@@ -4,8 +4,6 @@
 
 #include "names.h"
 
-#include <fcntl.h>
-
 #include <cstddef>
 #include <string>
 
@@ -17,24 +15,27 @@ struct Resolved {
     std::size_t name_at = 0;      // where the last step's host name starts in `host`
     bool exists = true;           // false: the last step is to be created
     Kind kind = Kind::UNKNOWN;    // the last step's, as its directory's listing gives it
-    // The directory that holds the last step, open, while the path is
-    // known to lead to it (list_dir); -1 if not.  Valid until the next
-    // lookup.
-    int at = -1;
+    int error = 0;                // errno-style, when it could not be resolved
+    std::string unlisted;         // then the host directory that could not be listed, if that was why
 
-    // The directory and path to hand to the *at calls: the last step
-    // within `at` where there is one, else the whole host path.
-    int base() const { return at >= 0 ? at : AT_FDCWD; }
-    const char* relative() const { return at >= 0 ? host.c_str() + name_at : host.c_str(); }
     const char* name() const { return host.c_str() + name_at; }
+    // The host directory that holds the last step, as names.h keys it.
+    std::string dir() const { return host.substr(0, name_at > 1 ? name_at - 1 : name_at); }
 };
 
 // Resolves the DOS path `path`: an optional drive, then steps separated by
 // \ or /, relative to the drive's current directory unless it starts with
 // a separator.  "." and ".." are taken as steps ("..", at the root, stays
-// there).  With `may_be_new`, a missing last step resolves to its
-// upper-case name with exists false.  False when the drive does not exist,
-// a step is missing, or the path is too long.
-bool resolve(const char* path, bool may_be_new, Resolved* r);
+// there).  Steps along the current directory take its own host names;
+// others are looked up in their directory's listing (names.h), read again
+// on a miss or throughout with `fresh`; in a directory that cannot be
+// listed, a step's upper-case spelling is looked at alone.  With
+// `may_be_new`, a missing last step resolves to its upper-case name with
+// exists false.  False, with `error`, when the drive does not exist, a
+// step is missing, or the path is too long.
+bool resolve(const char* path, bool may_be_new, Resolved* r, bool fresh = false);
+
+// The DOS name of host path `host` on drive `drive` ("C:\DIR\SUB").
+std::string dos_name(int drive, const std::string& host);
 
 }  // namespace dos::posix

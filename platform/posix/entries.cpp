@@ -1,6 +1,7 @@
 #include "entries.h"
 
 #include "../ascii.h"
+#include "../imitation/upper.h"
 
 #include <utility>
 
@@ -66,14 +67,14 @@ void Entries::add(std::string_view name, Kind kind) {
         std::size_t n = static_cast<std::size_t>(found - items_.data());
         for (std::size_t i = n + 1; i; i = items_[i - 1].next)
             if (items_[i - 1].entry.name == name) return;
-        // Of names equal but for case, the upper-case one is the byte-wise
-        // smallest (A-Z come before a-z), so the smallest is the one to pick.
+        // Of names equal but for case, the first is the one the DOS view
+        // reaches (imitation/upper.h).
         Item& first = items_[n];
         if (first.upper.empty()) first.upper = first.entry.name;
         Item other;
         other.entry = {std::string(name), kind};
         other.next = first.next;
-        if (other.entry.name < first.entry.name) std::swap(other.entry, first.entry);
+        if (reached_before(other.entry.name, first.entry.name)) std::swap(other.entry, first.entry);
         items_.push_back(std::move(other));
         items_[n].next = static_cast<std::uint32_t>(items_.size());
         return;

@@ -23,10 +23,27 @@ FileInfo info_of(const struct stat& st) {
 }
 
 // Opened without blocking, should it be a FIFO with no writer or a device;
-// O_NONBLOCK means nothing to a regular file.  Within the directory that
-// the cache holds open where it may, else through the whole path.
+// O_NONBLOCK means nothing to a regular file.
 int open_quietly(const posix::Resolved& r, int flags) {
-    return ::openat(r.base(), r.relative(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    return ::open(r.host.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+}
+
+// A name found in a kept listing is trusted, and its use confirms it: one
+// gone since (ENOENT; ENOTDIR for a step no longer a directory) is looked
+// up once more after a fresh read of the directories on the way.
+bool gone(int err) { return err == ENOENT || err == ENOTDIR; }
+
+// The directory a listing is made in, for the *at calls: searched through
+// only, should it be one that may not be listed.
+int open_directory(const std::string& dir) {
+#if defined(O_SEARCH)
+    constexpr int how = O_SEARCH;
+#elif defined(O_PATH)
+    constexpr int how = O_PATH;
+#else
+    constexpr int how = O_RDONLY;
+#endif
+    return ::open(dir.c_str(), how | O_DIRECTORY | O_CLOEXEC);
 }
 
 // One per kind of use, kept so that their paths' room is had once.
@@ -34,12 +51,12 @@ posix::Resolved input_path, listing_path;
 
 // The listing being written: a scratch file of the program's own in the
 // listing's directory, and the name it is to take there.  The directory is
-// held open, so that the listing lands in it even should it be renamed
-// meanwhile.
+// open while the listing is written, so that the listing lands in it even
+// should it be renamed meanwhile.
 struct Pending {
     int fd = -1;
     int dir = -1;
-    std::string scratch, name;
+    std::string scratch, name, host_dir;
 } pending;
 unsigned scratch_count = 0;
 
@@ -87,48 +104,61 @@ int close(handle h) { return ::close(static_cast<int>(h)) == 0 ? 0 : errno; }
 
 InFile::Open open_input(const char* path, handle* h, FileInfo* info, int* err) {
     posix::Resolved& r = input_path;
-    if (!posix::resolve(path, false, &r)) {
-        *err = ENOENT;
-        return InFile::FAILED;
-    }
-    // Nothing but a regular file is opened at all: opening a device can do
-    // something of its own.  What the directory's listing knows to be one
-    // needs no look of its own; the check after the open stays.
-    struct stat st;
-    if (r.kind != posix::Kind::REGULAR) {
-        if (fstatat(r.base(), r.relative(), &st, 0) != 0) {
+    for (bool fresh : {false, true}) {
+        if (!posix::resolve(path, false, &r, fresh)) {
+            *err = r.error;
+            if (fresh || !gone(r.error)) return InFile::FAILED;
+            continue;
+        }
+        // Nothing but a regular file is opened at all: opening a device can
+        // do something of its own.  What the directory's listing knows to be
+        // one needs no look of its own; the check after the open stays.
+        struct stat st;
+        if (r.kind != posix::Kind::REGULAR) {
+            if (::stat(r.host.c_str(), &st) != 0) {
+                *err = errno;
+                if (gone(*err) && !fresh) continue;
+                return InFile::FAILED;
+            }
+            if (!S_ISREG(st.st_mode)) return InFile::NOT_REGULAR;
+        }
+        int fd = open_quietly(r, O_RDONLY);
+        if (fd < 0) {
             *err = errno;
+            if (gone(*err) && !fresh) continue;
             return InFile::FAILED;
         }
-        if (!S_ISREG(st.st_mode)) return InFile::NOT_REGULAR;
+        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {   // replaced meanwhile
+            ::close(fd);
+            return InFile::NOT_REGULAR;
+        }
+        *h = fd;
+        *info = info_of(st);
+        *err = 0;   // a first try's
+        return InFile::OPENED;
     }
-    int fd = open_quietly(r, O_RDONLY);
-    if (fd < 0) {
-        *err = errno;
-        return InFile::FAILED;
-    }
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {   // replaced meanwhile
-        ::close(fd);
-        return InFile::NOT_REGULAR;
-    }
-    *h = fd;
-    *info = info_of(st);
-    return InFile::OPENED;
+    return InFile::FAILED;
 }
 
 bool look(const char* path, Found* found, int* err) {
     posix::Resolved& r = listing_path;
     *found = Found{};
-    if (!posix::resolve(path, true, &r)) {
-        *err = ENOENT;
-        return false;
-    }
-    if (!r.exists) return true;
     struct stat st;
-    if (fstatat(r.base(), r.relative(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-        if (errno == ENOENT) return true;   // gone since the directory was read
-        *err = errno;
-        return false;
+    for (bool fresh : {false, true}) {
+        if (!posix::resolve(path, true, &r, fresh)) {
+            if (fresh || !gone(r.error)) {
+                *err = r.error;
+                return false;
+            }
+            continue;
+        }
+        if (!r.exists) return true;
+        if (lstat(r.host.c_str(), &st) == 0) break;
+        if (!gone(errno)) {
+            *err = errno;
+            return false;
+        }
+        if (fresh) return true;   // gone since the directory was read
     }
     if (S_ISLNK(st.st_mode)) {
         found->kind = Found::LINK;
@@ -141,7 +171,7 @@ bool look(const char* path, Found* found, int* err) {
         found->info = info_of(st);
         found->attributes = st.st_mode & 0777;   // never the set-id bits
         // What this user could not have written is not replaced either.
-        found->read_only = faccessat(r.base(), r.relative(), W_OK, AT_EACCESS) != 0 && errno == EACCES;
+        found->read_only = faccessat(AT_FDCWD, r.host.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES;
     }
     return true;
 }
@@ -155,17 +185,21 @@ bool identify(handle h, FileInfo* info) {
 
 OutFile::Create create_output(const char* path, const Found& old, handle* h, int* err) {
     posix::Resolved& r = listing_path;
-    if (!posix::resolve(path, true, &r)) {
-        *err = ENOENT;
-        return OutFile::FAILED;
+    int dir = -1;
+    for (bool fresh : {false, true}) {
+        if (!posix::resolve(path, true, &r, fresh)) {
+            *err = r.error;
+            if (fresh || !gone(r.error)) return OutFile::FAILED;
+            continue;
+        }
+        dir = open_directory(r.dir());
+        if (dir >= 0) break;
+        *err = errno;
+        if (fresh || !gone(*err)) break;
     }
     pending.name = r.name();
-    int dir = r.at >= 0 ? fcntl(r.at, F_DUPFD_CLOEXEC, 0)
-                        : ::open(r.host.substr(0, r.name_at).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0) {
-        *err = errno;
-        return OutFile::FAILED;
-    }
+    pending.host_dir = r.dir();
+    if (dir < 0) return OutFile::FAILED;
     int fd;
     do {
         pending.scratch = posix::scratch_prefix() + std::to_string(scratch_count++);
@@ -189,6 +223,7 @@ OutFile::Create create_output(const char* path, const Found& old, handle* h, int
     pending.fd = fd;
     pending.dir = dir;
     *h = fd;
+    *err = 0;   // a first try's
     return OutFile::CREATED;
 }
 
@@ -197,7 +232,7 @@ bool finish_output(bool keep, int* err) {
     bool kept = keep && ::renameat(pending.dir, pending.scratch.c_str(), pending.dir, pending.name.c_str()) == 0;
     if (keep && !kept) *err = errno;
     if (kept)
-        posix::note_created(pending.name);
+        posix::note_created(pending.host_dir, pending.name);
     else
         ::unlinkat(pending.dir, pending.scratch.c_str(), 0);
     ::close(pending.dir);

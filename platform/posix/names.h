@@ -1,9 +1,9 @@
 // The names in host directories, as the DOS view sees them: upper-cased,
-// compared without regard to case.  A directory whose changes the kernel
-// reports is read once and kept until something changes it; any other is
-// read for each lookup.  A directory reached through a path known to lead
-// to it is also held open, a few at a time, so that names in it can be
-// opened without the path being walked again.
+// compared without regard to case.  A directory's listing is kept as long
+// as nothing shows it is wrong: a name found in it is trusted, and the use
+// of the name confirms it; a name missing from it, or a listing asked for
+// fresh, reads the directory again.  No clocks, no change reports, nothing
+// held open: the same on every POSIX file system.
 #pragma once
 
 #include "entries.h"
@@ -13,21 +13,20 @@
 
 namespace dos::posix {
 
-// The entries of host directory `dir`; without "." and "..", and without
-// names that hold a backslash.  nullptr when the directory cannot be read.
-// `*at`, if given, receives the directory itself, open, while `dir` is
-// known to lead to it (-1 when it is not held: the path is to be used).
-// Both are valid until the next lookup.
-const Entries* list_dir(const std::string& dir, int* at = nullptr);
+// The entries of host directory `dir` (no trailing slash but "/"): the
+// listing kept, or with `fresh` one read now and kept from then on.
+// Without ".", "..", names that hold a backslash, and the program's own
+// scratch files.  nullptr, with `*err`, when the directory cannot be read.
+// Valid until the next call.
+const Entries* list_dir(const std::string& dir, bool fresh, int* err);
 
-// Tells the cache that the program itself has just created a file `name`,
-// before any other lookup: the listing of the directory that the kernel
-// reports it in then takes the name in rather than being read again.
-void note_created(std::string_view name);
+// The program has just made file `name` in host directory `dir`: a kept
+// listing of it takes the name in.
+void note_created(const std::string& dir, std::string_view name);
 
 // The start of the names of the program's own new files, each of which is
-// to take a listing's name once it is whole: ".nglist-PID-".  Their
-// comings and goings change no kept listing.
+// to take a listing's name once it is whole: ".nglist-PID-".  They are
+// never matched, and never kept in a listing.
 const std::string& scratch_prefix();
 bool is_scratch(std::string_view name);
 

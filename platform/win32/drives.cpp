@@ -1,4 +1,5 @@
 #include "../ascii.h"
+#include "../imitation/search.h"
 #include "../imitation/upper.h"
 #include "../dos.h"
 #include "../host.h"
@@ -153,6 +154,16 @@ std::wstring system_path(const Resolved& r) {
     return L"\\\\?\\" + widen(s);
 }
 
+std::string dir_key(const Resolved& r) {
+    std::string key(1, static_cast<char>('A' + r.drive));
+    key += ":\\";
+    for (std::size_t i = 0; i < r.steps.size(); ++i) {
+        if (i) key += '\\';
+        key += upper(r.steps[i]);
+    }
+    return key;
+}
+
 bool resolve(const char* path, bool may_be_new, Resolved* r) {
     start();
     r->error = ENAMETOOLONG;
@@ -186,6 +197,14 @@ bool resolve(const char* path, bool may_be_new, Resolved* r) {
             return false;
         }
         r->steps.push_back(step);
+    }
+    // A match of the last search takes the host name the search picked: in
+    // a case-sensitive folder the system would take any of its spellings.
+    if (!r->steps.empty()) {
+        std::string last = std::move(r->steps.back());
+        r->steps.pop_back();
+        const std::string* picked = searched_name(dir_key(*r), upper(last));
+        r->steps.push_back(picked ? *picked : std::move(last));
     }
     std::wstring sys = system_path(*r);
     if (GetFileAttributesW(sys.c_str()) != INVALID_FILE_ATTRIBUTES) return true;

@@ -61,6 +61,8 @@ bool resolve(const char* path, bool may_be_new, Resolved* r);
 
 // "\\?\X:\STEP\STEP": no length limit, no reserved device names.
 std::wstring system_path(const Resolved& r);
+// The directory `r` names, as the search keys it: its DOS name, "X:\STEP".
+std::string dir_key(const Resolved& r);
 
 }  // namespace dos::win32
 

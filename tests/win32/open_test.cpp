@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 #include <string>
 
 namespace {
@@ -42,3 +43,25 @@ TEST_F(Open, TheSizeIsTheOpenFilesNotTheDirectoryEntrys) {
 }
 
 }  // namespace
+
+// D:\CASE is made by the test runner from the host's side, a case-sensitive
+// folder: Beta.ng and beta.ng, Gamma.ng, gamma.ng and GAMMA.nG, each
+// holding its own name.  The search picks as on Linux (the name in upper
+// case, else the byte-wise smallest), and the open reaches the file picked.
+TEST(CaseVariants, TheSearchAndTheOpenTakeTheNameLinuxTakes) {
+    if (!wtest::exists(L"D:\\CASE")) GTEST_SKIP() << "no host names made in D:\\CASE";
+    for (const char* pattern : {"D:\\CASE\\*.NG", "D:\\CASE\\*.*"}) {
+        std::vector<std::string> names, texts;
+        dos::find_t f;
+        for (unsigned got = dos::_dos_findfirst(pattern, 0xFF, &f); got == 0; got = dos::_dos_findnext(&f)) {
+            names.push_back(f.name);
+            auto in = std::make_unique<dos::InFile>();
+            ASSERT_EQ(in->open((std::string("D:\\CASE\\") + f.name).c_str()), dos::InFile::OPENED) << f.name;
+            std::string text(64, '\0');
+            text.resize(in->read(&text[0], text.size()));
+            texts.push_back(text);
+        }
+        EXPECT_EQ(names, (std::vector<std::string>{"BETA.NG", "GAMMA.NG"})) << pattern;
+        EXPECT_EQ(texts, (std::vector<std::string>{"Beta.ng", "GAMMA.nG"})) << pattern;
+    }
+}

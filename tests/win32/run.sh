@@ -35,6 +35,10 @@ ln -s dir "$work/d/links/through"
 mkdir "$work/d/odd"
 cp examples/SAMPLE.NG "$work/d/odd/a<b.ng"
 cp examples/SAMPLE.NG "$work/d/odd/what?.ng"
+# Names that differ only in case, in a folder of the host's (case-sensitive):
+# D:\CASE, each file holding its own name.
+mkdir "$work/d/case"
+for name in Beta.ng beta.ng Gamma.ng gamma.ng GAMMA.nG; do printf %s "$name" > "$work/d/case/$name"; done
 wine_stop   # the next start sees the new drive
 
 ctest --test-dir build-win --output-on-failure
