@@ -158,7 +158,7 @@ def memory(build, work):
         os.remove(os.path.join(work, f"M{mb}.TXT"))
 
 
-# ---- the name cache (issue 16): start-up, views without change reports,
+# ---- the name cache: start-up, views without change reports,
 # busy folders.  Each compares every nglist build given (BUILD_DIR's, and
 # those of NGLIST_BENCH_ALSO, build directories separated by ':') in one run.
 
