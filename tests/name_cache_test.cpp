@@ -149,10 +149,13 @@ TEST_F(NameCache, AddsItsOwnListingsAsItMakesThem) {
     create("C:\\OUT\\B.TXT");
     EXPECT_EQ(kept(dir), (Names{"A.TXT", "B.TXT"}));
     EXPECT_EQ(names("OUT\\*.*"), (Names{"A.TXT", "B.TXT", "OTHER"}));
-    // Its scratch files are never kept nor matched.
+    // Scratch files, its own and another run's, are never kept nor
+    // matched; a name merely like one is.
     tmp.write("out/" + dos::posix::scratch_prefix() + "99", "");
-    EXPECT_EQ(names("OUT\\*.*"), (Names{"A.TXT", "B.TXT", "OTHER"}));
-    EXPECT_EQ(kept(dir), (Names{"A.TXT", "B.TXT", "other"}));
+    tmp.write("out/.nglist-1-2", "");
+    tmp.write("out/.nglist-x", "");
+    EXPECT_EQ(names("OUT\\*.*"), (Names{".NGLIST-X", "A.TXT", "B.TXT", "OTHER"}));
+    EXPECT_EQ(kept(dir), (Names{".nglist-x", "A.TXT", "B.TXT", "other"}));
 }
 
 TEST_F(NameCache, SeesItsOwnFilesThroughAnotherPath) {

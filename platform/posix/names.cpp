@@ -75,6 +75,17 @@ const std::string& scratch_prefix() {
     return prefix;
 }
 
-bool is_scratch(std::string_view name) { return name.starts_with(scratch_prefix()); }
+// Any run's, so that two runs in one directory never take each other's
+// unfinished listings: ".nglist-", digits, '-', digits.
+bool is_scratch(std::string_view name) {
+    constexpr std::string_view start = ".nglist-";
+    if (!name.starts_with(start)) return false;
+    name.remove_prefix(start.size());
+    std::size_t dash = name.find('-');
+    auto digits = [](std::string_view d) {
+        return !d.empty() && d.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    return dash != std::string_view::npos && digits(name.substr(0, dash)) && digits(name.substr(dash + 1));
+}
 
 }  // namespace dos::posix

@@ -25,8 +25,8 @@ const Entries* list_dir(const std::string& dir, bool fresh, int* err);
 void note_created(const std::string& dir, std::string_view name);
 
 // The start of the names of the program's own new files, each of which is
-// to take a listing's name once it is whole: ".nglist-PID-".  They are
-// never matched, and never kept in a listing.
+// to take a listing's name once it is whole: ".nglist-PID-".  Those of
+// any run are never matched, and never kept in a listing.
 const std::string& scratch_prefix();
 bool is_scratch(std::string_view name);
 
