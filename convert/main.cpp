@@ -1,7 +1,7 @@
 // nglist: converts NG databases into text listings in the current directory.
 //
 // Exit status: 0 when every pattern converted at least one file and nothing
-// failed, 1 otherwise; a run ended by a signal ends as that signal ends a
+// failed (or when the usage was asked for and shown), 1 otherwise; a run ended by a signal ends as that signal ends a
 // program.  A directory, FIFO or device among the matches is passed over
 // and is no failure in itself.
 #include "../pathlib/pathlib.h"
@@ -16,6 +16,32 @@ static_assert(sizeof Output >= sizeof Path + dos::MAX_NAME + 4, "Output holds a 
 namespace {
 
 int status = 0;
+
+// What --help and --version show, and /? where a slash begins an option
+// (DOS and Windows): every other argument is a pattern.
+#if defined(NGLIST_DOS) || defined(_WIN32)
+#define NGLIST_SLASH_HELP " | /?"
+#else
+#define NGLIST_SLASH_HELP ""
+#endif
+#if defined(NGLIST_DOS)
+#define NGLIST_MANUAL "NGLIST.DOC, beside NGLIST.COM"
+#elif defined(_WIN32)
+#define NGLIST_MANUAL "nglist.htm, beside nglist.exe"
+#else
+#define NGLIST_MANUAL "man nglist"
+#endif
+const char kUsage[] =
+    "usage: nglist PATTERN...\n"
+    "       nglist --help | --version" NGLIST_SLASH_HELP "\n"
+    "Writes each NG database a PATTERN names as NAME.TXT in the current directory.\n"
+    "Manual: " NGLIST_MANUAL "\n"
+    "nglist " NGLIST_VERSION "\n";
+
+bool asks_for_help(const char* arg) {
+    return std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "--version") == 0 ||
+           (NGLIST_SLASH_HELP[0] && std::strcmp(arg, "/?") == 0);
+}
 
 // Writes `dir` followed by `name` into Output, cut to fit; gives where
 // the name begins.
@@ -116,10 +142,14 @@ bool convert_match() {
     dos::end_interrupted(dos::interrupted());
 }
 
-}  // namespace
-
-int main(int, char** argv) {
-    dos::console_open();
+// Converts what each argument names; with one that asks for help, shows the
+// usage and converts nothing.
+void convert_all(char** argv) {
+    for (char** arg = argv + 1; *arg; ++arg)
+        if (asks_for_help(*arg)) {
+            dos::std_output.puts(kUsage);
+            return;
+        }
     for (char** arg = argv + 1; *arg; ++arg) {
         // A name the host could not hand over as typed would be searched as
         // another: its question marks as wildcards, a look-alike as itself.
@@ -148,6 +178,13 @@ int main(int, char** argv) {
         if (!converted) status = 1;
         if (dos::interrupted()) end_interrupted();
     }
+}
+
+}  // namespace
+
+int main(int, char** argv) {
+    dos::console_open();
+    convert_all(argv);
     if (!dos::std_output.flush()) {
         dos::std_error.print("nglist: standard output: %s\n", dos::error_text(dos::std_output.error()));
         status = 1;

@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
     const std::string top = "\xC9" + std::string(38, '\xCD') + "\xBB";
     const std::string bottom = "\xC8" + std::string(38, '\xCD') + "\xBC";
     db += ng::body(top + "\n"
-                   "\xBA       Knots every deckhand knows       \xBA\n" +
+                   "\xBA      Knots every deckhand knows      \xBA\n" +
                    bottom + "\n"
                    "\n"
                    "Bowline\n"

@@ -4,20 +4,23 @@
 # The version is the project's; the man page takes it from there too.
 
 include(GNUInstallDirs)
-configure_file(${PROJECT_SOURCE_DIR}/nglist.1 ${PROJECT_BINARY_DIR}/nglist.1 @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/nglist.1.in ${PROJECT_BINARY_DIR}/nglist.1 @ONLY)
 
 set(NGLIST_MAINTAINER "the nglist authors <nglist@users.noreply.invalid>"
     CACHE STRING "The packages' maintainer, a name and an e-mail address")
 
 # Installs SOURCE as NAME at the top of a DOS or Windows package, as a text
-# file with CR LF line ends; MAN renders a man page as plain ASCII text,
-# WIDTH columns wide (78 unless given).  The text is made when installing,
-# so that building needs no groff.
+# file with CR LF line ends.  MAN renders a man page as plain ASCII text,
+# WIDTH columns wide (78 unless given), with the roff register FOR (dos or
+# windows) set to 1 for the page that package's users read; HTML makes the
+# text a web page that shows it as it is.  The text is made when
+# installing, so that building needs no groff.
 function(nglist_install_text source name)
-  cmake_parse_arguments(PARSE_ARGV 2 arg "MAN" "WIDTH" "")
+  cmake_parse_arguments(PARSE_ARGV 2 arg "MAN;HTML" "WIDTH;FOR" "")
   set(out ${PROJECT_BINARY_DIR}/package-text/${name})
   install(CODE "execute_process(COMMAND \"${CMAKE_COMMAND}\" \"-DIN=${source}\" \"-DOUT=${out}\"
-                                        -DMAN=${arg_MAN} -DWIDTH=${arg_WIDTH}
+                                        -DMAN=${arg_MAN} -DWIDTH=${arg_WIDTH} -DFOR=${arg_FOR} -DHTML=${arg_HTML}
+                                        \"-DTITLE=${name}\"
                                         -P \"${PROJECT_SOURCE_DIR}/packaging/text_file.cmake\"
                                 COMMAND_ERROR_IS_FATAL ANY)")
   install(FILES ${out} DESTINATION .)
@@ -27,11 +30,12 @@ set(CPACK_VERBATIM_VARIABLES ON)
 set(CPACK_PACKAGE_VENDOR "the nglist authors")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "convert NG databases into text listings")
 set(CPACK_PACKAGE_DESCRIPTION
-"nglist turns NG databases, the help and reference databases of the DOS era,
-into plain text listings: one listing for each database, in the current
-directory, with the database's title, its credit lines and every line of its
-text.  It takes DOS file patterns, with drives and wildcards, and writes the
-listings as TXT files with CR LF line ends, as the DOS program did.")
+"nglist turns NG databases (files that begin with \"NG\", a header with a
+title and five credit lines, then a byte-translated body) into plain text
+listings: one listing for each database, in the current directory, with
+the title, the credit lines and every line of the body.  It takes DOS file
+patterns, with drives and wildcards, and writes each listing as a TXT file
+with CR LF line ends.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS

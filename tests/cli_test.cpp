@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -299,6 +300,41 @@ TEST_F(Cli, APatternThatMatchesNothingShowsNothing) {
     EXPECT_EQ(none.status, 0);
     EXPECT_EQ(none.out, "");
     EXPECT_EQ(none.err, "");
+}
+
+// --help and --version, and /? on Windows, show the usage on standard
+// output and convert nothing, wherever they stand; on Linux /? is a
+// pattern like any other (the root, and a name of one character).
+TEST_F(Cli, AskingForHelpShowsTheUsageAndConvertsNothing) {
+    tmp.write("a.ng", database("x\n"));
+    tmp.write("b.ng", database("x\n"));
+    const std::string manual = target().windows ? "Manual: nglist.htm, beside nglist.exe\n" : "Manual: man nglist\n";
+    const std::vector<std::string> cases[] = {
+        {"--help"}, {"--version"}, {"A.NG", "--help"}, {"--version", "*.NG"}, {"/?"}, {"*.NG", "/?"}};
+    for (const auto& args : cases) {
+        std::string shown = args[0] + " " + args.back();
+        bool help = std::find(args.begin(), args.end(), "/?") == args.end() || target().windows;
+        Outcome r = nglist(tmp, tmp.path(), args);
+        if (!help) {
+            EXPECT_EQ(r.out.find("usage:"), std::string::npos) << shown;
+            std::filesystem::remove(tmp / "A.TXT");
+            std::filesystem::remove(tmp / "B.TXT");
+            continue;
+        }
+        EXPECT_EQ(r.status, 0) << shown;
+        EXPECT_EQ(r.out.rfind("usage: nglist PATTERN...\n", 0), 0u) << shown << ": " << r.out;
+        EXPECT_NE(r.out.find("\n" + manual), std::string::npos) << shown << ": " << r.out;
+        EXPECT_NE(r.out.find("\nnglist " NGLIST_VERSION "\n"), std::string::npos) << shown << ": " << r.out;
+        EXPECT_EQ(r.err, "") << shown;
+        EXPECT_FALSE(tmp.exists("A.TXT")) << shown;
+        EXPECT_FALSE(tmp.exists("B.TXT")) << shown;
+    }
+    // Options of any other spelling are patterns, and match nothing here.
+    for (const char* other : {"--HELP", "-h", "--help=x", "--"}) {
+        Outcome r = nglist(tmp, tmp.path(), {other});
+        EXPECT_EQ(r.status, 1) << other;
+        EXPECT_EQ(r.out, "") << other;
+    }
 }
 
 TEST_F(Cli, ShowsALongPathWhole) {

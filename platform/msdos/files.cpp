@@ -237,7 +237,12 @@ OutFile::Create create_output(const char* path, const Found& old, handle* h, int
     pending.scratch[dir] = '\0';
     Regs r;
     if (on_path(r, 0x5A00, pending.scratch)) {   // attributes: a plain file
-        *err = r.ax;
+        // The directory is there (DOS named it), and a new name of DOS's
+        // own choosing collides with nothing: DOS refuses the new entry
+        // because the directory is full (a FAT root) or its drive takes no
+        // new files (a read-only or virtual drive).  MS-DOS says "Access
+        // denied" then, DOSBox "File not found".
+        *err = r.ax == msdos::ACCESS_DENIED || r.ax == msdos::FILE_NOT_FOUND ? ENOROOM : r.ax;
         return OutFile::FAILED;
     }
     pending.h = r.ax;
@@ -291,6 +296,7 @@ const char* error_text(int code) {
     case ENOSPC: return "Disk full";
     case ENODEV: return "is a device; not written";
     case EINTR: return "Interrupted";
+    case ENOROOM: return "the directory is full or the drive takes no new files";
     }
     static char other[] = "DOS error -2147483648";
     char digits[12];

@@ -26,6 +26,18 @@ static_assert(sizeof(TransferArea) == 43, "DOS's find record is 43 bytes");
 TransferArea dta;
 
 constexpr unsigned VOLUME_LABEL = 0x08;
+constexpr unsigned NO_MORE_FILES = 18;
+
+// Whether the pattern's last step is empty or dots alone ("." and ".."): it
+// names a directory, not files in one, and DOS's search would give back that
+// directory's own entry (C:\WORK for "." there).
+bool names_a_directory(const char* pattern) {
+    const char* name = pattern;
+    for (const char* p = pattern; *p; ++p)
+        if (*p == '\\' || *p == '/' || *p == ':') name = p + 1;
+    while (*name == '.') ++name;
+    return !*name;
+}
 
 bool step(Regs& r) {
     Regs set;
@@ -58,6 +70,7 @@ unsigned take(find_t* record, bool found, unsigned error) {
 }  // namespace
 
 unsigned _dos_findfirst(const char* pattern, unsigned attrib, find_t* record) {
+    if (names_a_directory(pattern)) return NO_MORE_FILES;
     Regs r;
     r.ax = 0x4E00;
     r.cx = static_cast<std::uint16_t>(attrib);

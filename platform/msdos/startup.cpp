@@ -2,10 +2,11 @@
 // that begins with the program segment prefix, points CS, DS, ES and SS at
 // that segment, and jumps to the first byte: _start, which the linker
 // script (nglist.ld) puts there.
-#include "../config.h"
+#include "../dos.h"
 #include "int21.h"
 
 #include <cstddef>
+#include <cstring>
 
 // In a freestanding program main is a function like any other.
 int main(int argc, char** argv);
@@ -93,10 +94,14 @@ namespace {
 using dos::msdos::__psp;
 
 // The command tail is copied before anything can overwrite it (it shares
-// the PSP with the default disk transfer area), and split in place.
-char tail[sizeof __psp.tail + 1];
+// the PSP with the default disk transfer area), and split in place.  DOS
+// passes at most 126 characters of it; a longer line comes whole from the
+// environment's CMDLINE where the shell sets it (4DOS, FreeDOS, ...), up to
+// the size of `line`.
+constexpr std::size_t FULL_TAIL = 126;
+char line[512];
 char program[dos::MAX_PATHLEN];
-char* argv[sizeof tail / 2 + 2];
+char* argv[sizeof line / 2 + 2];
 
 bool blank(char c) { return c == ' ' || c == '\t'; }
 
@@ -123,37 +128,74 @@ int split(char* s, char** out) {
     }
 }
 
+// Copies the environment's string at `at` into `to`, of `size` bytes:
+// false, and `to` empty, when it does not fit.
+bool copy_string(std::uint16_t env, std::uint16_t at, char* to, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i)
+        if (!(to[i] = static_cast<char>(dos::msdos::peek(env, static_cast<std::uint16_t>(at + i))))) return true;
+    to[0] = '\0';
+    return false;
+}
+
 // The program's own path, which DOS 3 and later put after the environment's
-// strings and a word count; empty when it is not there.
-void program_path() {
-    std::uint16_t env = __psp.environment;
-    if (!env) return;
+// strings and a word count (empty when it is not there), and where the
+// value of CMDLINE begins (0 when there is none).
+std::uint16_t read_environment() {
+    std::uint16_t env = __psp.environment, cmdline = 0;
+    if (!env) return 0;
     // The strings, each ended by a NUL, and an empty one after the last.
     std::uint16_t at = 0;
     while (dos::msdos::peek(env, at)) {
+        static const char name[] = "CMDLINE=";
+        std::uint16_t i = 0;
+        while (name[i] && dos::msdos::peek(env, static_cast<std::uint16_t>(at + i)) == name[i]) ++i;
+        if (!name[i]) cmdline = static_cast<std::uint16_t>(at + i);
         while (dos::msdos::peek(env, at))
-            if (++at >= 0x7FFF) return;
+            if (++at >= 0x7FFF) return 0;
         ++at;
     }
-    if (dos::msdos::peek16(env, static_cast<std::uint16_t>(at + 1)) < 1) return;
-    at = static_cast<std::uint16_t>(at + 3);
-    for (std::size_t i = 0; i + 1 < sizeof program; ++i) {
-        char c = static_cast<char>(dos::msdos::peek(env, static_cast<std::uint16_t>(at + i)));
-        if (!c) return;
-        program[i] = c;
-    }
-    program[0] = '\0';   // too long to be a DOS path
+    if (dos::msdos::peek16(env, static_cast<std::uint16_t>(at + 1)) >= 1)
+        copy_string(env, static_cast<std::uint16_t>(at + 3), program, sizeof program);
+    return cmdline;
+}
+
+// Whether `typed`, the first word of CMDLINE, names this program: the same
+// name, whatever the case, directory and extension.
+bool names_program(const char* typed) {
+    char drive[dos::MAX_DRIVE], dir[dos::MAX_DIR], ext[dos::MAX_EXT], name[dos::MAX_FNAME], own[dos::MAX_FNAME];
+    dos::_splitpath(typed, drive, dir, name, ext);
+    dos::_splitpath(program, drive, dir, own, ext);
+    return own[0] && std::strcmp(dos::strupr(name), dos::strupr(own)) == 0;
+}
+
+[[noreturn]] void refuse_cut_line() {
+    static const char text[] = "nglist: the command line is longer than DOS passes (126 characters)\r\n";
+    dos::msdos::Regs r;
+    r.ax = 0x4000;
+    r.bx = 2;
+    r.cx = sizeof text - 1;
+    r.dx = dos::msdos::offset(text);
+    dos::msdos::int21(r);
+    dos::msdos::terminate(1);
 }
 
 }  // namespace
 
 void nglist_start() {
     std::size_t n = __psp.tail_length < sizeof __psp.tail ? __psp.tail_length : sizeof __psp.tail;
-    for (std::size_t i = 0; i < n && __psp.tail[i] != '\r'; ++i) tail[i] = __psp.tail[i];
-    program_path();
+    for (std::size_t i = 0; i < n && __psp.tail[i] != '\r'; ++i) line[i] = __psp.tail[i];
+    std::uint16_t cmdline = read_environment();
+    // A full tail may have lost its end, and patterns cut short would name
+    // other files: the line is CMDLINE's, whose first word is the program.
+    char** args = argv + 1;
+    if (n >= FULL_TAIL) {
+        if (!cmdline || !copy_string(__psp.environment, cmdline, line, sizeof line)) refuse_cut_line();
+        args = argv;
+    }
+    int argc = static_cast<int>(args - argv) + split(line, args);
+    if (args == argv && (argc == 0 || !names_program(argv[0]))) refuse_cut_line();
     for (auto* init = __init_array_start; init != __init_array_end; ++init) (*init)();
     argv[0] = program;
-    int argc = 1 + split(tail, argv + 1);
     argv[argc] = nullptr;
     dos::msdos::terminate(static_cast<unsigned>(main(argc, argv)));
 }

@@ -6,7 +6,8 @@
 //
 // Every case runs in one start of DOSBox: C: and D: are temporary
 // directories, E: a 360 KB floppy image, F: another one that mtools fills
-// beforehand, from the Linux side, all but 2 KiB.  Each case leaves its console
+// beforehand, from the Linux side, all but 2 KiB, G: a third whose root
+// directory mtools fills.  Each case leaves its console
 // text, standard error, errorlevel, the current directories of C: and D:
 // and the listings it wrote in C:\OUT\<case>\, which the tests compare with
 // what they expect and with what the Linux build makes of the same bytes.
@@ -93,6 +94,8 @@ const std::map<std::string, std::string>& corpus() {
 std::map<std::string, std::string> tree() {
     std::map<std::string, std::string> t = {
         {"c/ROOT.NG", database("Root of C", "C:\\\n")},
+        // What "/?" would name as a pattern: the root, a name of one letter.
+        {"c/X", database("One letter", "x\n")},
         {"c/WORK/WORK.NG", database("Work", "work\n")},
         {"c/WORK/SUB/SUB.NG", database("Sub", "sub\n")},
         {"d/DROOT.NG", database("Root of D", "D:\\\n")},
@@ -116,13 +119,16 @@ std::map<std::string, std::string> tree() {
         t["c/PAT/" + std::string(name)] = database(name, "x\n");
     return t;
 }
-const char* const kDirectories[] = {"c/BEH/MIXED/DIR.NG", "c/PAT/SUB.D", "c/PATS", "c/REF/ONE.TXT", "c/WHOLE", "c/INT"};
+const char* const kDirectories[] = {"c/BEH/MIXED/DIR.NG", "c/PAT/SUB.D", "c/PATS", "c/REF/ONE.TXT", "c/WHOLE", "c/INT",
+                                    "c/WORK/SUB/DEEP", "c/LONG", "c/HELP"};
 
 // What F: holds before the run: earlier listings, and a file that leaves
 // 2 KiB free.
 const std::string kEarlierBig = std::string(3000, 'o') + "\r\nthe earlier listing\r\n";
 const std::string kEarlierReadOnly = "a read-only listing\r\n";
 constexpr std::size_t kRoomLeft = 2048;
+// The entries of G:'s root directory, all taken before the run.
+constexpr int kRootEntries = 16;
 
 // "c/WORK/WORK.NG" as DOS names it.
 std::string dos_path(std::string host) {
@@ -212,6 +218,11 @@ struct Case {
     bool closed = false;   // run with standard output and standard error closed
     std::string before = "";   // batch lines that prepare the run
     int break_after = 0;   // timer ticks into the run when Ctrl-Break comes
+    // With `in_shell`, the call is a line of a batch file of its own, run
+    // by a second shell whose standard error STDERR.COM catches: a command
+    // line longer than STDERR.COM's own.  CMDLINE, which `before` may set,
+    // is cleared after it.
+    bool in_shell = false;
 };
 
 struct Outcome {
@@ -238,15 +249,22 @@ public:
         // images, known by its number alone: F:'s FAT lies after 16
         // reserved sectors, so that no sector of it has the number of one
         // of E:'s, and each disk is read as its own.
-        for (const char* image : {"e.ima", "f.ima"}) {
-            std::string args = std::string(image[0] == 'f' ? "-R 16 " : "") + "-C " + shell_quoted(tmp_ / image) + " 360";
+        // G:'s after 32, and its root has room for kRootEntries names.
+        for (const char* image : {"e.ima", "f.ima", "g.ima"}) {
+            std::string args = std::string(image[0] == 'f'   ? "-R 16 "
+                                           : image[0] == 'g' ? "-R 32 -r " + std::to_string(kRootEntries) + " "
+                                                             : "") +
+                               "-C " + shell_quoted(tmp_ / image) + " 360";
             std::string mkfs = "mkfs.fat " + args + " > /dev/null 2>&1 || /sbin/mkfs.fat " + args + " > /dev/null";
             if (std::system(mkfs.c_str()) != 0) ADD_FAILURE() << "mkfs.fat";
         }
         fill_f();
+        fill_g();
 
         std::string batch = "@echo off\r\n";
         for (const Case& c : cases) batch += steps(c);
+        for (const Case& c : cases)
+            if (c.in_shell) tmp_.write("c/" + c.name + ".BAT", "@echo off\r\n" + call(c));
         tmp_.write("c/RUN.BAT", batch);
         tmp_.write("dosbox.conf", config());
         std::string command = "cd " + shell_quoted(tmp_.path()) + " && HOME=" + shell_quoted(tmp_ / "home") +
@@ -356,6 +374,18 @@ private:
         mtools("mcopy", "f.ima", shell_quoted(tmp_ / "f/FILL.BIN") + " ::/");
     }
 
+    // G:'s root directory takes no more names.
+    void fill_g() {
+        tmp_.mkdir("g");
+        std::string files;
+        for (int i = 0; i < kRootEntries; ++i) {
+            std::string name = "g/F" + std::to_string(i) + ".BIN";
+            tmp_.write(name, "g");
+            files += shell_quoted(tmp_ / name) + " ";
+        }
+        mtools("mcopy", "g.ima", files + "::/");
+    }
+
     void copy_program(const char* from, const std::string& to) {
         std::string command = "cp " + shell_quoted(from ? from : "/nonexistent") + " " + shell_quoted(tmp_ / to);
         if (std::system(command.c_str()) != 0) ADD_FAILURE() << "cannot copy " << (from ? from : "");
@@ -371,14 +401,24 @@ private:
         for (const std::string& l : c.listings) s += "if exist " + l + " del " + l + "\r\n";
         s += c.before;
         s += or_default(c.drive, "C:") + "\r\n";
-        s += "C:\\STDERR.COM " + (c.break_after ? "+" + std::to_string(c.break_after) + " " : "") +
-             (c.closed ? "-" : out + "ERR") + " C:\\NGLIST.COM" +
-             (c.args.empty() ? "" : " " + c.args) + " > " + out + "OUT\r\n";
+        std::string err = c.closed ? "-" : out + "ERR";
+        if (c.in_shell)
+            s += "C:\\STDERR.COM " + err + " Z:\\COMMAND.COM /C C:\\" + c.name + ".BAT\r\nset CMDLINE=\r\n";
+        else
+            s += "C:\\STDERR.COM " + (c.break_after ? "+" + std::to_string(c.break_after) + " " : "") + err + " " +
+                 call(c);
+        s += "C:\r\ncd > " + out + "CWDC\r\nD:\r\ncd > " + out + "CWDD\r\nC:\r\n";
+        for (const std::string& l : c.listings) s += "if exist " + l + " copy " + l + " " + out + " > NUL\r\n";
+        return s;
+    }
+
+    // NGLIST.COM run with the case's arguments, and its errorlevel kept.
+    static std::string call(const Case& c) {
+        std::string out = "C:\\OUT\\" + c.name + "\\";
+        std::string s = "C:\\NGLIST.COM" + (c.args.empty() ? "" : " " + c.args) + " > " + out + "OUT\r\n";
         // The shell makes the file whether or not the condition holds.
         s += "if errorlevel 1 echo failed > " + out + "ERL\r\n";
         if (c.break_after) s += "if errorlevel 130 if not errorlevel 131 echo 130 > " + out + "ERL130\r\n";
-        s += "C:\r\ncd > " + out + "CWDC\r\nD:\r\ncd > " + out + "CWDD\r\nC:\r\n";
-        for (const std::string& l : c.listings) s += "if exist " + l + " copy " + l + " " + out + " > NUL\r\n";
         return s;
     }
 
@@ -395,6 +435,7 @@ private:
                "mount d " + tmp_ / "d" + " -label TESTVOL\n"
                "imgmount e " + tmp_ / "e.ima" + " -t floppy\n"
                "imgmount f " + tmp_ / "f.ima" + " -t floppy\n"
+               "imgmount g " + tmp_ / "g.ima" + " -t floppy\n"
                "C:\ncall C:\\RUN.BAT\nexit\n";
     }
 
@@ -439,6 +480,24 @@ struct Scenario {
     int status;
     Names messages;
 };
+
+// A command line of 127 characters, past the 126 that DOS passes: cut there,
+// its last pattern C:\PAT\TOOLS.NG would be C:\PAT\TOOLS, another file.
+const Names kLongConverted = {"C:\\PAT\\LONGNAME.NG", "C:\\PAT\\README.TXT", "C:\\PAT\\TOOLSX.NG", "C:\\PAT\\AXXB.NG",
+                              "C:\\PAT\\TOOL.NG",     "C:\\PAT\\AXB.NG",     "C:\\PAT\\ACD.NG",    "C:\\PAT\\TOOLS.NG"};
+const std::string kLongLine = [] {
+    std::string s;
+    for (const std::string& f : kLongConverted) s += (s.empty() ? "" : " ") + f;
+    return s;
+}();
+const Names kLongRefused = {"nglist: the command line is longer than DOS passes (126 characters)"};
+// A case run in a second shell, with CMDLINE as `cmdline` (none if empty).
+Case long_line(const std::string& name, const std::string& cmdline) {
+    Case c{name, "", "\\LONG", "", kLongLine, {}};
+    c.in_shell = true;
+    if (!cmdline.empty()) c.before = "set CMDLINE=" + cmdline + " " + kLongLine + "\r\n";
+    return c;
+}
 
 const std::vector<Scenario>& scenarios() {
     static const std::vector<Scenario> s = {
@@ -498,6 +557,30 @@ const std::vector<Scenario>& scenarios() {
          {"nglist: cannot create F:\\RO.TXT: is read-only; not replaced"}},
         {{"ISDIR", "", "\\REF", "", "C:\\BEH\\MIXED\\ONE.NG", {}}, {}, {"C:\\BEH\\MIXED\\ONE.NG"}, 1,
          {"nglist: cannot create C:\\REF\\ONE.TXT: is a directory"}},
+        {{"ISDIRE", "E:", "", "", "C:\\BEH\\MIXED\\ONE.NG", {}, false, "md E:\\DIRS\r\nmd E:\\DIRS\\ONE.TXT\r\ncd E:\\DIRS\r\n"},
+         {}, {"C:\\BEH\\MIXED\\ONE.NG"}, 1, {"nglist: cannot create E:\\DIRS\\ONE.TXT: is a directory"}},
+        // Where DOS takes no new file: a root directory with no entry left,
+        // a drive of DOSBox's own.
+        {{"ROOTFULL", "G:", "", "", "C:\\BEH\\MIXED\\ONE.NG", {}}, {}, {"C:\\BEH\\MIXED\\ONE.NG"}, 1,
+         {"nglist: cannot create G:\\ONE.TXT: the directory is full or the drive takes no new files"}},
+        {{"DRIVEZ", "Z:", "", "", "C:\\BEH\\MIXED\\ONE.NG", {}}, {}, {"C:\\BEH\\MIXED\\ONE.NG"}, 1,
+         {"nglist: cannot create Z:\\ONE.TXT: the directory is full or the drive takes no new files"}},
+
+        // A last step empty or of dots names a directory: it matches
+        // nothing, where DOS's search would give the directory's own entry.
+        {{"DOTS", "", "\\WORK\\SUB", "", ". .. C: C:. .\\. DEEP\\. DEEP\\.. ..\\SUB\\. DEEP\\", {}}, {}, {}, 1, {}},
+        {{"DOTSE", "E:", "", "", ". .. E: E:. DEEP\\. DEEP\\..", {}, false,
+          "md E:\\DOTS\r\nmd E:\\DOTS\\DEEP\r\ncd E:\\DOTS\r\n"},
+         {}, {}, 1, {}},
+        // A directory named as itself is still shown and passed over.
+        {{"DOTNAME", "", "", "", "SUB SUB.", {}}, {}, {"C:\\WORK\\SUB", "C:\\WORK\\SUB"}, 1, {}},
+
+        // A command line longer than DOS passes: taken whole from CMDLINE
+        // when it names this program, else refused with nothing converted.
+        {long_line("LONGNONE", ""), {}, {}, 1, kLongRefused},
+        {long_line("LONGOTHR", "OTHER"), {}, {}, 1, kLongRefused},
+        {long_line("LONGNAME", "nglist"), kLongConverted, {}, 0, {}},
+        {long_line("LONGPATH", "C:\\NGLIST.COM"), kLongConverted, {}, 0, {}},
     };
     return s;
 }
@@ -588,8 +671,17 @@ const Case kGuide = {"GUIDE", "D:", "", "\\", "C:\\GUIDES\\KEEP.TXT", {}, false,
 // gives out are 1 and 2, and they must not be the database and the listing.
 const Case kClosed = {"CLOSED", "", "\\BEH", "", "MIXED\\ONE.NG", {"C:\\BEH\\ONE.TXT"}, true};
 
+// Asking for help, in an empty C:\HELP: "/?" would be C:\X as a pattern.
+const Case kHelp[] = {
+    {"HELP1", "", "\\HELP", "", "/?", {}},
+    {"HELP2", "", "\\HELP", "", "--help", {}},
+    {"HELP3", "", "\\HELP", "", "--version", {}},
+    {"HELP4", "", "\\HELP", "", "C:\\X /?", {}},
+};
+
 std::vector<Case> all_cases() {
     std::vector<Case> cases;
+    for (const Case& c : kHelp) cases.push_back(c);
     for (const Scenario& r : scenarios()) cases.push_back(r.c);
     cases.push_back(kFull);
     cases.push_back(kClosed);
@@ -661,6 +753,34 @@ TEST_F(Dos, PathsDrivesAndBehavioursAsOnTheOtherHosts) {
             EXPECT_EQ(dosbox->listing(r.c.name, l), refs.at(from).listing) << l;
         }
     }
+}
+
+TEST_F(Dos, AskingForHelpShowsTheUsageAndConvertsNothing) {
+    for (const Case& c : kHelp) {
+        SCOPED_TRACE(c.name + ": " + c.args);
+        Outcome o = dosbox->outcome(c.name);
+        EXPECT_EQ(o.status, 0);
+        EXPECT_EQ(o.console.rfind("usage: nglist PATTERN...\r\n       nglist --help | --version | /?\r\n", 0), 0u)
+            << o.console;
+        EXPECT_NE(o.console.find("\r\nManual: NGLIST.DOC, beside NGLIST.COM\r\n"), std::string::npos) << o.console;
+        EXPECT_NE(o.console.find("\r\nnglist " NGLIST_VERSION "\r\n"), std::string::npos) << o.console;
+        EXPECT_EQ(o.err, "");
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(dosbox->tmp() / "c/HELP"));
+}
+
+TEST_F(Dos, ACutCommandLineConvertsNothing) {
+    // The refusals run first: nothing is in C:\LONG but what the later
+    // cases, given the whole line through CMDLINE, write there.
+    Names names;
+    for (const auto& e : std::filesystem::directory_iterator(dosbox->tmp() / "c/LONG"))
+        names.push_back(e.path().filename().string());
+    ASSERT_EQ(kLongLine.size(), 127u);
+    EXPECT_EQ(kLongLine.substr(0, 124).substr(112), "C:\\PAT\\TOOLS");
+    EXPECT_EQ(sorted(names), (Names{"ACD.TXT", "AXB.TXT", "AXXB.TXT", "LONGNAME.TXT", "README.TXT", "TOOL.TXT",
+                                    "TOOLS.TXT", "TOOLSX.TXT"}));
+    TempDir tmp;
+    EXPECT_TRUE(dosbox->tmp().read("c/LONG/TOOLS.TXT") == reference(tmp, dosbox->bytes("C:\\PAT\\TOOLS.NG"), "").listing);
 }
 
 TEST_F(Dos, AFullDiskIsReportedAndLeavesTheEarlierListingAsItWas) {

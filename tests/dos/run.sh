@@ -5,8 +5,9 @@
 #     files (tests/dos/dos_test.cpp);
 #   - makes nglist-VERSION-dos.zip and checks it as a user meets it: 8.3
 #     names only, texts in plain ASCII with CR LF line ends and at most 80
-#     columns, and its NGLIST.COM converts the sample in DOSBox into the
-#     Linux build's listing.
+#     columns, its NGLIST.COM converts the sample in DOSBox into the Linux
+#     build's listing, and NGLIST *.* where it was unpacked leaves what it
+#     holds as it was.
 # Installs clang, lld, DOSBox, mkfs.fat and fsck.fat, mtools, groff and
 # unzip when they are missing, through sudo when not run as root.
 set -euo pipefail
@@ -40,22 +41,25 @@ cmake --build build-dos --target package > "$work/log" 2>&1 || { cat "$work/log"
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-dos/CMakeCache.txt)
 zip=build-dos/nglist-$version-dos.zip
 names=$(unzip -Z1 "$zip" | LC_ALL=C sort)
-if [ "$names" != "$(printf '%s\n' LICENSE.TXT NGLIST.COM NGLIST.TXT)" ]; then
+if [ "$names" != "$(printf '%s\n' LICENSE.DOC NGLIST.COM NGLIST.DOC)" ]; then
   echo "$zip holds: $names" >&2; exit 1
 fi
 unzip -q "$zip" -d "$work/zip"
-for text in LICENSE.TXT NGLIST.TXT; do
+for text in LICENSE.DOC NGLIST.DOC; do
   file=$work/zip/$text
   if LC_ALL=C grep -q $'[^\r -~]' "$file" || [ "$(tr -cd '\n' < "$file" | wc -c)" != "$(grep -c $'\r$' "$file")" ] ||
      [ "$(tr -d '\r' < "$file" | wc -L)" -gt 80 ]; then
     echo "$text: not plain ASCII with CR LF line ends in 80 columns" >&2; exit 1
   fi
 done
-grep -q "^NAME" "$work/zip/NGLIST.TXT"
+grep -q "^NAME" "$work/zip/NGLIST.DOC"
+grep -q "NGLIST --help | --version | /?" "$work/zip/NGLIST.DOC"
 cmp "$work/zip/NGLIST.COM" build-dos/NGLIST.COM
 
 mkdir "$work/c" "$work/linux" "$work/home"
 cp "$work/zip/NGLIST.COM" examples/SAMPLE.NG "$work/c/"
+mkdir "$work/c/UNPACKED"
+cp "$work/zip/"* "$work/c/UNPACKED/"
 cat > "$work/dosbox.conf" <<CONF
 [sdl]
 output=surface
@@ -71,6 +75,8 @@ pcspeaker=false
 mount c $work/c
 c:
 NGLIST SAMPLE.NG > OUT
+cd UNPACKED
+NGLIST *.* > NUL
 exit
 CONF
 HOME=$work/home SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 60 dosbox -conf "$work/dosbox.conf" > "$work/log" 2>&1 ||
@@ -78,4 +84,6 @@ HOME=$work/home SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 60 dosbox -c
 (cd "$work/linux" && "$OLDPWD/build/nglist" "$OLDPWD/examples/SAMPLE.NG" > out 2> /dev/null)
 cmp "$work/c/SAMPLE.TXT" "$work/linux/SAMPLE.TXT"
 diff <(sed 's/^File          : .*/File          : C:\\SAMPLE.NG/' "$work/linux/out") <(tr -d '\r' < "$work/c/OUT")
-echo "$(basename "$zip"): $(stat -c %s "$zip") bytes, 8.3 names; its NGLIST.COM converts the sample as the Linux build does"
+for file in "$work/zip/"*; do cmp "$file" "$work/c/UNPACKED/$(basename "$file")"; done
+echo "$(basename "$zip"): $(stat -c %s "$zip") bytes, 8.3 names; its NGLIST.COM converts the sample as the Linux build does;" \
+  "NGLIST *.* leaves what the zip holds"

@@ -7,8 +7,10 @@
 #   - nglist_VERSION_ARCH.deb: its control fields and files, no error from
 #     lintian; unpacked into a root of its own, its nglist converts the sample
 #     as the build's own does, and man renders its page;
-#   - nglist-VERSION-win64.zip: its files, the texts with CR LF line ends;
-#     its nglist.exe converts the sample under Wine as the Linux build does;
+#   - nglist-VERSION-win64.zip: its files, the texts with CR LF line ends,
+#     the manual the man page as Windows users read it; its nglist.exe
+#     converts the sample under Wine as the Linux build does, and
+#     nglist *.* where it was unpacked leaves what it holds as it was;
 #   - the README names each package.
 # Installs what it needs when missing (lintian, man-db, dpkg-dev, unzip,
 # groff, GoogleTest, MinGW-w64 and Wine).
@@ -111,18 +113,21 @@ echo "nglist_${version}_${arch}.deb: $(stat -c %s "$deb") bytes; lintian: $(grep
 
 # The Windows zip.
 zip=$work/win/nglist-$version-win64.zip
-same_list "$zip" "$(printf '%s\n' LICENSE.txt README.txt nglist.exe nglist.txt)" "$(unzip -Z1 "$zip" | LC_ALL=C sort)"
+same_list "$zip" "$(printf '%s\n' LICENSE.htm nglist.exe nglist.htm)" "$(unzip -Z1 "$zip" | LC_ALL=C sort)"
 unzip -q "$zip" -d "$work/zip"
-for text in README.txt LICENSE.txt nglist.txt; do crlf "$work/zip/$text"; done
-tr -d '\r' < "$work/zip/README.txt" | cmp - "$src/README.md"
-tr -d '\r' < "$work/zip/LICENSE.txt" | cmp - "$src/LICENSE"
-if LC_ALL=C grep -q $'[^\r -~]' "$work/zip/nglist.txt" || ! grep -q "^NAME" "$work/zip/nglist.txt" ||
-   ! grep -q "nglist $version" "$work/zip/nglist.txt"; then
-  echo "nglist.txt is not the man page as plain text" >&2; exit 1
+for text in LICENSE.htm nglist.htm; do crlf "$work/zip/$text"; done
+grep -q -F 'Permission is hereby granted, free of charge, to any person obtaining a copy' "$work/zip/LICENSE.htm"
+if LC_ALL=C grep -q $'[^\r -~]' "$work/zip/nglist.htm" || ! grep -q "^NAME" "$work/zip/nglist.htm" ||
+   ! grep -q "nglist $version" "$work/zip/nglist.htm" || ! grep -q -F 'nglist --help | --version | /?' "$work/zip/nglist.htm" ||
+   ! grep -q -F 'findstr nglist:' "$work/zip/nglist.htm" || grep -q -e iconv -e '^DRIVES' "$work/zip/nglist.htm"; then
+  echo "nglist.htm is not the Windows manual as plain text" >&2; exit 1
 fi
 wine_prefix "$work/prefix"
 mkdir "$work/wine"
 wine_same_as_linux "$src/examples/SAMPLE.NG" "$work/linux/nglist" "$work/zip/nglist.exe" "$work/wine"
+cp -r "$work/zip" "$work/unpacked"
+(cd "$work/unpacked" && wine nglist.exe '*.*' > /dev/null 2>&1) || true
+for file in "$work/zip/"*; do cmp "$file" "$work/unpacked/$(basename "$file")"; done
 echo "nglist-$version-win64.zip: $(stat -c %s "$zip") bytes; nglist.exe under Wine: same listing as the Linux build"
 
 for package in "nglist_${version}_${arch}.deb" "nglist-$version-win64.zip" "nglist-$version.tar.gz"; do
