@@ -1,9 +1,9 @@
 // nglist: converts NG databases into text listings in the current directory.
 //
 // Exit status: 0 when every pattern converted at least one file and nothing
-// failed (or when the usage was asked for and shown), 1 otherwise; a run ended by a signal ends as that signal ends a
-// program.  A directory, FIFO or device among the matches is passed over
-// and is no failure in itself.
+// failed (or when the usage was asked for and shown), 1 otherwise; a run
+// ended by a signal ends as that signal ends a program.  A directory, FIFO
+// or device among the matches is passed over and is no failure in itself.
 #include "../pathlib/pathlib.h"
 #include "reader.h"
 #include "state.h"
