@@ -43,6 +43,10 @@ bool InFile::fill() {
     long n;
     if (memory_) {
         std::size_t k = std::min(memory_->size - memory_->at, memory_->most);
+        if (k == 0 && memory_->fault) {
+            err_ = memory_->fault;
+            return false;
+        }
         n = static_cast<long>(std::min(k, sizeof buf_));
         if (n) std::memcpy(buf_, memory_->data + memory_->at, static_cast<std::size_t>(n));
         memory_->at += static_cast<std::size_t>(n);

@@ -34,6 +34,9 @@ struct Memory {
     std::size_t most = SIZE_MAX;
     // Takes the n bytes at s: gives an errno-style code, 0 if none.
     int (*take)(Memory& m, const char* s, std::size_t n) = nullptr;
+    // Where set, a read past the bytes fails with this errno-style code
+    // rather than finding the end, as on a disk with a bad sector.
+    int fault = 0;
 };
 
 class InFile {

@@ -1,0 +1,69 @@
+// What the driver says when a conversion stops, run on databases in memory:
+// a read that fails, a file that ends before its size, a listing that
+// cannot be written.
+#include "convert/driver.h"
+#include "convert/state.h"
+#include "examples/encoder.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Outcome {
+    bool converted;
+    std::string messages;   // the lines of standard error that begin "nglist:"
+};
+
+// Converts `db`, `lost` bytes short of the size it was found with; reads
+// past its bytes fail with `fault` where set; the listing has `room` bytes.
+Outcome convert(const std::string& db, std::int64_t lost, int fault, std::size_t room) {
+    std::vector<char> out(65536), err(65536), listing(room);
+    dos::Memory o{out.data(), out.size()}, e{err.data(), err.size()}, l{listing.data(), listing.size()};
+    dos::Memory in{const_cast<char*>(db.data()), db.size()};
+    in.fault = fault;
+    dos::std_output.attach(&o, false);
+    dos::std_error.attach(&e, false);
+    std::strcpy(Path, "C:\\GUIDES\\");
+    std::strcpy(OPath, "C:\\WORK\\");
+    std::strcpy(DTA.name, "TOOLS.NG");
+    DTA.size = static_cast<std::int64_t>(db.size()) + lost;
+    fp.open(&in);
+    ot.attach(&l, true);
+    Outcome r{convert_opened(), ""};
+    dos::std_error.flush();
+    std::string text(err.data(), e.at);
+    for (std::size_t at = text.find("nglist:"); at != std::string::npos; at = text.find("nglist:", at + 1))
+        r.messages += text.substr(at, text.find('\n', at) + 1 - at);
+    return r;
+}
+
+TEST(Driver, SaysWhatStoppedAConversion) {
+    const std::string db = ng::header("Guide", {"", "", "", "", ""}) + ng::body(std::string(2000, 'x') + "\n");
+    struct Case {
+        const char* what;
+        std::int64_t lost;
+        int fault;
+        std::size_t room;
+        bool converted;
+        std::string said;
+    } cases[] = {
+        {"whole", 0, 0, 65536, true, ""},
+        {"a read that fails", 100, EIO, 65536, false,
+         "nglist: cannot read C:\\GUIDES\\TOOLS.NG: " + std::string(dos::error_text(EIO)) + "\n"},
+        {"a file that ends early", 100, 0, 65536, false, "nglist: cannot read C:\\GUIDES\\TOOLS.NG: file ended early\n"},
+        {"a full listing", 0, 0, 500, false,
+         "nglist: cannot write C:\\WORK\\TOOLS.TXT: " + std::string(dos::error_text(ENOSPC)) + "\n"},
+    };
+    for (const Case& c : cases) {
+        Outcome r = convert(db, c.lost, c.fault, c.room);
+        EXPECT_EQ(r.converted, c.converted) << c.what;
+        EXPECT_EQ(r.messages, c.said) << c.what;
+    }
+}
+
+}  // namespace
