@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -222,6 +223,9 @@ TEST_F(Nglist, AnArgumentIsTheNameThatWasTyped) {
 // letter (フ is 83 74, Ｂ 82 61): names are found, shown and made whole.
 // tests/win32/run.sh runs these once more in code page 932.
 TEST_F(Nglist, NamesOfEveryCodePageAreFoundAndKeptWhole) {
+    if (const char* page = std::getenv("NGLIST_TEST_CODE_PAGE")) {
+        ASSERT_EQ(GetACP(), std::strtoul(page, nullptr, 10));
+    }
     const std::wstring top = L"D:\\DBCS";
     ASSERT_TRUE(wtest::fresh_dir(top));
     for (const wchar_t* dir : {L"\u30BD\u30D5\u30C8", L"\u30C7\u30FC\u30BF", L"\u6280\u8853", L"\u8868"}) {
