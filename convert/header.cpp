@@ -44,16 +44,18 @@ void NGHeader() {
     for (std::size_t k = 0; k != CREDITS; ++k)
         credit[k] = text_at(Output + TITLE + 1 + k * (CREDIT + 1), field + TITLE + k * CREDIT, CREDIT);
 
-    dos::std_output.print("I Dont Know   : %d\n"
-                          "I Dont Know   : %d\n"
-                          "Menu Count    : %d\n"
-                          "Database Name : %s\n"
-                          "Credits :\n"
-                          "%s\n%s\n%s\n%s\n%s\n",
-                          value_at(rest), value_at(rest + 2), value_at(rest + 4), title, credit[0], credit[1],
-                          credit[2], credit[3], credit[4]);
-    ot.print("!name : %s\n"
-             "!credits:\n"
-             "%s\n%s\n%s\n%s\n%s\n",
-             title, credit[0], credit[1], credit[2], credit[3], credit[4]);
+    // The texts are the database's, in its DOS code page: the console shows
+    // them through its own.
+    dos::std_output.print_stored("I Dont Know   : %d\n"
+                                 "I Dont Know   : %d\n"
+                                 "Menu Count    : %d\n"
+                                 "Database Name : %s\n"
+                                 "Credits :\n"
+                                 "%s\n%s\n%s\n%s\n%s\n",
+                                 value_at(rest), value_at(rest + 2), value_at(rest + 4), title, credit[0], credit[1],
+                                 credit[2], credit[3], credit[4]);
+    ot.print_stored("!name : %s\n"
+                    "!credits:\n"
+                    "%s\n%s\n%s\n%s\n%s\n",
+                    title, credit[0], credit[1], credit[2], credit[3], credit[4]);
 }

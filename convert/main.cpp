@@ -50,31 +50,32 @@ bool asks_for_help(const char* arg) {
 // Converts what each argument names; with one that asks for help, shows the
 // usage and converts nothing.
 void convert_all(char** argv) {
-    for (char** arg = argv + 1; *arg; ++arg)
-        if (asks_for_help(*arg)) {
+    const char* refused;
+    for (int i = 1; char* arg = dos::host_argument(argv, i, &refused); ++i)
+        if (!refused && asks_for_help(arg)) {
             dos::std_output.puts(kUsage);
             return;
         }
-    for (char** arg = argv + 1; *arg; ++arg) {
-        // A name the host could not hand over as typed would be searched as
-        // another: its question marks as wildcards, a look-alike as itself.
-        if (!dos::host_argument_ok(static_cast<int>(arg - argv), *arg)) {
-            complain("", *arg, "holds characters the system's code page cannot carry");
+    for (int i = 1; char* arg = dos::host_argument(argv, i, &refused); ++i) {
+        // What the host cannot search as it was typed is said so, not
+        // searched as another name.
+        if (refused) {
+            complain("", arg, refused);
             continue;
         }
         char here[] = "X.X";
-        verpat(*arg, Path);
+        verpat(arg, Path);
         verpat(here, OPath);
         // Without a DOS name for the current directory, the matches could be
         // neither named nor found again: a relative name would lead
         // elsewhere.
         if (!Path[0] || !OPath[0]) {
-            complain("", *arg, "the current directory has no DOS name");
+            complain("", arg, "the current directory has no DOS name");
             continue;
         }
 
         bool converted = false;
-        if (dos::_dos_findfirst(*arg, 0xFF, &DTA) == 0) {
+        if (dos::_dos_findfirst(arg, 0xFF, &DTA) == 0) {
             do {
                 converted |= convert_match();
                 if (dos::interrupted()) end_interrupted();

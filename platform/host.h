@@ -35,9 +35,9 @@ char* getcwd(char* buffer, std::size_t limit);
 int chdir(const char* path);
 // For tests: drive `letter` over host directory `root`, at `cwd` below it.
 bool add_drive(char letter, const char* root, const char* cwd);
-// Whether argv[index], `arg`, is exactly what was typed (no character lost
-// to a narrower code page).
-bool host_argument_ok(int index, const char* arg);
+// Argument `index` (1 on; nullptr past the last) as the DOS view takes
+// it, main's `argv` or the system's own; *refused: nullptr, or why not searched.
+char* host_argument(char** argv, int index, const char** refused);
 
 }  // namespace dos
 
@@ -51,6 +51,8 @@ using handle = std::intptr_t;
 long read(handle h, void* dst, std::size_t n, int* err);
 // Writes all n bytes, or false with *err set.
 bool write(handle h, const char* s, std::size_t n, int* err);
+// As write(), to a terminal: text whose names are the DOS view's, shown as the system spells them.
+bool write_text(handle h, const char* s, std::size_t n, int* err);
 // Closes: 0 or an error code.
 int close(handle h);
 // Opens a regular file for reading; *info is the opened file's own.
@@ -98,7 +100,8 @@ int interrupted();
 // The host's text for an error code.
 const char* error_text(int code);
 // Whether `c` begins a two-byte character in the code page of names, so
-// that the byte after it is never taken for a letter.
+// that the byte after it is never taken for a letter (never, where names
+// are UTF-8).
 bool lead_byte(unsigned char c);
 
 }  // namespace dos::host

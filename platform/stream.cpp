@@ -195,7 +195,10 @@ bool OutFile::close(bool keep) {
 
 void OutFile::send(const char* s, std::size_t n) {
     if (!memory_) {
-        host::write(handle_, s, n, &err_);
+        if (terminal_ && !stored_)
+            host::write_text(handle_, s, n, &err_);
+        else
+            host::write(handle_, s, n, &err_);
     } else if (memory_->take) {
         err_ = memory_->take(*memory_, s, n);
     } else if (n > memory_->size - memory_->at) {
@@ -256,10 +259,8 @@ void OutFile::put_shown(const char* s, std::size_t n) {
     }
 }
 
-void OutFile::print(const char* format, ...) {
+void OutFile::print_args(const char* format, va_list args) {
     if (tied_) tied_->flush();
-    va_list args;
-    va_start(args, format);
     // The format's own text holds a line feed only as a piece of its own.
     format_pieces(format, args, [this](const char* s, std::size_t n, bool argument) {
         if (argument && (text_ || terminal_))
@@ -269,8 +270,25 @@ void OutFile::print(const char* format, ...) {
         else
             put_plain(s, n);
     });
-    va_end(args);
     if (terminal_) flush();
+}
+
+void OutFile::print(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    print_args(format, args);
+    va_end(args);
+}
+
+void OutFile::print_stored(const char* format, ...) {
+    // A terminal's buffer holds text of one kind at a time.
+    if (terminal_) flush();
+    stored_ = terminal_;
+    va_list args;
+    va_start(args, format);
+    print_args(format, args);
+    va_end(args);
+    stored_ = false;
 }
 
 // ---- console

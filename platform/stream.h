@@ -5,6 +5,7 @@
 
 #include "config.h"
 
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -124,8 +125,13 @@ public:
     void puts(const char* s);
     // Writes through a fixed printf format (format.h).  On a terminal,
     // control bytes in a %s text are shown as '?', so that a name or header
-    // cannot drive the terminal.
+    // cannot drive the terminal, and the text goes out as the system spells
+    // names (host::write_text).
     void print(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // As print(), its %s texts a database's own, in the database's DOS code
+    // page: a terminal is given their bytes as they are, to show them
+    // through its own code page.
+    void print_stored(const char* format, ...) __attribute__((format(printf, 2, 3)));
     bool flush();
 
     int error() const { return err_; }
@@ -157,6 +163,7 @@ private:
     void emit(const char* s, std::size_t n);
     void put(const char* s, std::size_t n);
     void put_shown(const char* s, std::size_t n);
+    void print_args(const char* format, va_list args);
     void flush_now_and_then();
     void send(const char* s, std::size_t n);
 
@@ -169,6 +176,7 @@ private:
     OutFile* tied_ = nullptr;
     bool text_ = false;
     bool terminal_ = false;
+    bool stored_ = false;   // the buffer holds a database's text, for a terminal
     std::uint64_t flushed_at_ = 0;
     int err_ = 0;
     std::size_t len_ = 0;

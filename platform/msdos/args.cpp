@@ -3,6 +3,9 @@
 namespace dos {
 
 // The command tail is the bytes that were typed, whatever they are.
-bool host_argument_ok(int, const char*) { return true; }
+char* host_argument(char** argv, int index, const char** refused) {
+    *refused = nullptr;
+    return argv[index];
+}
 
 }  // namespace dos

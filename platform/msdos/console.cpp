@@ -107,6 +107,9 @@ bool same_destination(handle a, handle b) {
 
 bool console_crlf() { return true; }
 
+// Names and the console share the one code page.
+bool write_text(handle h, const char* s, std::size_t n, int* err) { return write(h, s, n, err); }
+
 // The BIOS counts 18.2 ticks a second, 55 ms each, in 0040:006C.
 std::uint64_t clock_ms() {
     std::uint32_t ticks = msdos::peek16(0x40, 0x6C) | static_cast<std::uint32_t>(msdos::peek16(0x40, 0x6E)) << 16;

@@ -51,6 +51,9 @@ bool same_destination(handle a, handle b) {
 }
 bool console_crlf() { return false; }
 
+// A terminal shows the bytes of names as the locale reads them.
+bool write_text(handle h, const char* s, std::size_t n, int* err) { return write(h, s, n, err); }
+
 std::uint64_t clock_ms() {
     timespec t;
 #ifdef CLOCK_MONOTONIC_COARSE   // Linux's, read without a trip to the kernel's clock source

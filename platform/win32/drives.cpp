@@ -14,12 +14,13 @@ namespace {
 
 struct Drive {
     bool known = false;              // current directory read from the system
-    bool named = false;              // it has a DOS name: the code page carries it
+    bool named = false;              // it has a DOS name: UTF-8 carries it
     std::vector<std::string> cwd;    // steps below the root
     // The directory the drive was in before its last change of directory.
-    // Its DOS name need not lead back to it (in a double-byte code page a
-    // step may hold the byte of '\\' or of a lower-case letter): a change
-    // back to it by that name goes back to that very directory.
+    // Its DOS name need not lead back to it (upper-cased, it may be the
+    // name of a twin in another case on a host file system that tells
+    // them apart): a change back to it by that name goes back to that
+    // very directory.
     std::vector<std::string> before;
     bool before_named = false;
 };
@@ -64,8 +65,7 @@ int drive_of(const std::wstring& full) {
 }
 
 // Takes the steps of `full`, a directory as the system gives it, as the
-// drive's current directory; one the code page cannot carry leaves it
-// unnamed.
+// drive's current directory; one UTF-8 cannot carry leaves it unnamed.
 void take_cwd(Drive* dr, const std::wstring& full) {
     dr->known = true;
     std::string text;
@@ -113,7 +113,8 @@ bool is_directory(const std::wstring& path) {
 
 namespace host {
 
-bool lead_byte(unsigned char c) { return IsDBCSLeadByte(c); }
+// Names are UTF-8, where no byte of a character is below 0x80.
+bool lead_byte(unsigned char) { return false; }
 
 }  // namespace host
 
@@ -121,24 +122,19 @@ namespace win32 {
 
 std::wstring widen(const std::string& s) {
     if (s.empty()) return std::wstring();
-    int n = MultiByteToWideChar(CP_ACP, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
+    int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
     std::wstring w(static_cast<std::size_t>(n), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, s.data(), static_cast<int>(s.size()), &w[0], n);
+    MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), &w[0], n);
     return w;
 }
 
 bool narrow(const wchar_t* s, std::string* out) {
-    // Exactly or not at all: the system would otherwise put '?' for what
-    // the code page lacks (a wildcard to the search) or a look-alike ("Ω"
-    // as "O"), and a name could become another one.
-    bool utf8 = GetACP() == CP_UTF8;
-    DWORD flags = utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
-    BOOL lossy = FALSE;
-    BOOL* check = utf8 ? nullptr : &lossy;   // UTF-8 allows no default character
-    int n = WideCharToMultiByte(CP_ACP, flags, s, -1, nullptr, 0, nullptr, check);
-    if (n <= 0 || lossy) return false;
+    // Exactly or not at all: half of a UTF-16 pair, which a name may hold,
+    // has no UTF-8, and U+FFFD in its place would name another file.
+    int n = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, s, -1, nullptr, 0, nullptr, nullptr);
+    if (n <= 0) return false;
     std::string t(static_cast<std::size_t>(n), '\0');
-    if (WideCharToMultiByte(CP_ACP, flags, s, -1, &t[0], n, nullptr, check) != n || lossy) return false;
+    if (WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, s, -1, &t[0], n, nullptr, nullptr) != n) return false;
     t.resize(static_cast<std::size_t>(n - 1));
     *out = std::move(t);
     return true;

@@ -1,6 +1,8 @@
 // What the Windows side of the layer shares: text conversion between the
-// program's byte strings (the ANSI code page, as DOS had its code page)
-// and the system's UTF-16, and the resolution of DOS paths.
+// program's byte strings and the system's UTF-16, and the resolution of
+// DOS paths.  The program's names are UTF-8, whatever the system's code
+// page: every name can be carried, and no byte below 0x80 is ever part of
+// a character, so that a backslash or a letter is always itself.
 #pragma once
 
 #include <windows.h>
@@ -27,12 +29,18 @@ std::wstring system_text(Get get) {
     w.resize(got);
     return w;
 }
-// False when the name holds a character the code page cannot carry.
+// False when the name holds what UTF-8 cannot carry (half of a pair).
 bool narrow(const wchar_t* s, std::string* out);
 
-// Whether `arg`, given to main as argument `index` of `command_line` (the
-// command line as typed, in UTF-16), is exactly what was typed there.
-bool argument_exact(const wchar_t* command_line, int index, const char* arg);
+// An argument as the program takes it: its UTF-8 text and, for one that
+// is not to be searched, why (else nullptr).
+struct Argument {
+    std::string text;
+    const char* refused = nullptr;
+};
+// The arguments of `command_line` (in UTF-16, as typed), the program's
+// name first, split as the C runtime splits them.
+std::vector<Argument> arguments(const wchar_t* command_line);
 
 // errno-style code for a Windows error.
 int error_code(DWORD error);

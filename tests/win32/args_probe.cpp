@@ -1,11 +1,12 @@
-// Prints, for each argument main receives, 1 if it is as it was typed and
-// 0 if not: the start-up code's arguments against the system's command line.
+// Prints each argument as the program takes it, one a line: its text, or
+// "refused: " and why.
 #include "platform/host.h"
 
 #include <cstdio>
 
-int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) std::printf("%s%d", i > 1 ? " " : "", dos::host_argument_ok(i, argv[i]) ? 1 : 0);
-    std::printf("\n");
+int main(int, char** argv) {
+    const char* refused;
+    for (int i = 1; char* arg = dos::host_argument(argv, i, &refused); ++i)
+        std::printf("%s%s\n", refused ? "refused: " : "", refused ? refused : arg);
     return 0;
 }

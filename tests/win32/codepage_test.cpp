@@ -1,6 +1,6 @@
-// Names the ANSI code page cannot carry: a directory entry is passed over
-// rather than turned into another name, and an argument is known to have
-// reached the program changed.
+// Names in the DOS view are UTF-8, whatever the system's code page: every
+// directory entry and every argument is carried exactly, and only half of
+// a UTF-16 pair, which UTF-8 has no form for, is not.
 #include "platform/dos.h"
 #include "platform/win32/win32.h"
 #include "tests/win32/wfiles.h"
@@ -12,17 +12,14 @@
 
 namespace {
 
-bool western() { return GetACP() == 1252; }
-
-TEST(CodePage, AnEntryThatCannotBeCarriedExactlyIsNotMatchedNorMerged) {
+TEST(CodePage, EveryEntryIsCarriedExactlyAndNoneMerged) {
     if (!wtest::has_drive('D')) GTEST_SKIP() << "no drive D: mapped";
-    if (!western()) GTEST_SKIP() << "written for code page 1252";
     ASSERT_TRUE(wtest::fresh_dir(L"D:\\OMEGA"));
     ASSERT_TRUE(wtest::put(L"D:\\OMEGA\\OMEGA.NG", "abc"));
-    ASSERT_TRUE(wtest::put(L"D:\\OMEGA\\\u03A9MEGA.NG", "longer"));   // "O" by best fit
-    ASSERT_TRUE(wtest::put(L"D:\\OMEGA\\\u03A9X.NG", "x"));
-    ASSERT_TRUE(wtest::put(L"D:\\OMEGA\\\u65E5\u672C.NG", "jp"));        // "??" by default
-    ASSERT_TRUE(wtest::put(L"D:\\OMEGA\\CAF\u00C9.NG", "cafe"));         // in the code page
+    ASSERT_TRUE(wtest::put(L"D:\\OMEGA\\\u03A9MEGA.NG", "longer"));   // "OMEGA.NG" by best fit in 1252
+    ASSERT_TRUE(wtest::put(L"D:\\OMEGA\\\u65E5\u672C.NG", "jp"));       // "??.NG" in 1252
+    ASSERT_TRUE(wtest::put(L"D:\\OMEGA\\CAF\u00C9.NG", "cafe"));
+    ASSERT_TRUE(wtest::put(L"D:\\OMEGA\\\u30BD.NG", "so"));             // 83 5C in 932
 
     std::vector<std::string> names;
     dos::find_t found;
@@ -31,50 +28,64 @@ TEST(CodePage, AnEntryThatCannotBeCarriedExactlyIsNotMatchedNorMerged) {
         if (names.back() == "OMEGA.NG") {
             EXPECT_EQ(found.size, 3);
         }
+        if (names.back() == "\xCE\xA9MEGA.NG") {
+            EXPECT_EQ(found.size, 6);
+        }
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"CAF\xC9.NG", "OMEGA.NG"}));
-    EXPECT_NE(dos::_dos_findfirst("D:\\OMEGA\\??.NG", 0xFF, &found), 0u);
+    EXPECT_EQ(names, (std::vector<std::string>{"CAF\xC3\x89.NG", "OMEGA.NG", "\xCE\xA9MEGA.NG", "\xE3\x82\xBD.NG",
+                                               "\xE6\x97\xA5\xE6\x9C\xAC.NG"}));
 }
 
 struct ArgCase {
     const wchar_t* command_line;
-    int index;
-    const char* arg;   // as the runtime gives it from the code page
-    bool exact;
+    std::vector<std::string> args;   // after the program's name; "!" and why for one refused
 };
+
+const char* const kHalfPair = "!holds half of a UTF-16 surrogate pair, which UTF-8 cannot carry";
+const char* const kStream = "!names a stream of a file (name:stream), which is not converted";
+const char* const kNetwork = "!is a network or device path; patterns are searched on drives only";
 
 const ArgCase kArgs[] = {
-    {L"nglist.exe plain.ng", 1, "plain.ng", true},
-    {L"nglist.exe caf\u00E9.ng", 1, "caf\xE9.ng", true},
-    {L"nglist.exe \u65E5\u672C.ng", 1, "??.ng", false},
-    {L"nglist.exe \u03A9mega.ng", 1, "Omega.ng", false},
-    // Only the argument that lost something is inexact.
-    {L"nglist.exe a.ng \u03A9mega.ng b.ng", 1, "a.ng", true},
-    {L"nglist.exe a.ng \u03A9mega.ng b.ng", 2, "Omega.ng", false},
-    {L"nglist.exe a.ng \u03A9mega.ng b.ng", 3, "b.ng", true},
-    // Split as the runtime splits: quotes, backslashes before a quote,
+    {L"nglist.exe plain.ng caf\u00E9.ng \u65E5\u672C.ng \u03A9mega.ng",
+     {"plain.ng", "caf\xC3\xA9.ng", "\xE6\x97\xA5\xE6\x9C\xAC.ng", "\xCE\xA9mega.ng"}},
+    // Split as the C runtime splits: quotes, backslashes before a quote,
     // a program name with blanks.
-    {L"\"C:\\My Tools\\nglist.exe\" \"two words.ng\" \u03A9", 1, "two words.ng", true},
-    {L"nglist.exe \"a\\\"b\" \u03A9", 1, "a\"b", true},
-    {L"nglist.exe a\\\\\"b c\" \u03A9", 1, "a\\b c", true},
-    {L"nglist.exe C:\\dir\\ \u03A9", 1, "C:\\dir\\", true},
-    {L"nglist.exe \"a\"\"b c\" \u03A9", 1, "a\"b c", true},
-    {L"nglist.exe \"\" \u03A9", 1, "", true},
-    {L"nglist.exe \"\u03A9 x\" y", 1, "O x", false},
-    {L"nglist.exe \"\u03A9 x\" y", 2, "y", true},
-    // A full-width quote is a quote by best fit: the arguments would be
-    // split elsewhere than they were typed.
-    {L"nglist.exe x\uFF02y", 1, "x\"y", false},
-    {L"nglist.exe x\uFF02 y \u03A9", 1, "x y", false},
-    // An argument the command line does not have.
-    {L"nglist.exe \u03A9", 2, "x", false},
+    {L"\"C:\\My Tools\\nglist.exe\" \"two words.ng\" x", {"two words.ng", "x"}},
+    {L"nglist.exe \"a\\\"b\" a\\\\\"b c\" C:\\dir\\", {"a\"b", "a\\b c", "C:\\dir\\"}},
+    {L"nglist.exe \"a\"\"b c\" \"\"", {"a\"b c", ""}},
+    // A full-width quote is no quote: it splits nothing.
+    {L"nglist.exe x\uFF02y \"\u03A9 x\"", {"x\xEF\xBC\x82y", "\xCE\xA9 x"}},
+    // Half a pair is refused, on its own or within a name; a whole pair is
+    // carried.
+    {L"nglist.exe \xD800 a\xDC00.ng \xD83D\xDE00.ng", {kHalfPair, kHalfPair, "\xF0\x9F\x98\x80.ng"}},
+    // Paths on a drive in the system's other forms; the system drops a
+    // name's trailing dots and blanks, but not through \\?\ nor from a
+    // pattern.
+    {L"nglist.exe \\\\?\\D:\\LIB\\TOOLS.NG \\\\?\\D:\\LIB\\*.NG \\\\.\\d:\\LIB\\TOOLS.NG //./D:/A.NG",
+     {"D:\\LIB\\TOOLS.NG", "D:\\LIB\\*.NG", "d:\\LIB\\TOOLS.NG", "D:/A.NG"}},
+    {L"nglist.exe TOOLS.NG. \"TOOLS.NG . .\" D:NOEXT. \\\\?\\D:\\A.NG. *. . .. ... sub\\.",
+     {"TOOLS.NG", "TOOLS.NG", "D:NOEXT", "D:\\A.NG.", "*.", ".", "..", "...", "sub\\."}},
+    // What no drive holds, and a file's streams.
+    {L"nglist.exe \\\\server\\share\\A.NG //server/share/A.NG \\\\?\\UNC\\server\\share\\A.NG \\\\.\\PIPE\\x",
+     {kNetwork, kNetwork, kNetwork, kNetwork}},
+    {L"nglist.exe TOOLS.NG:x D:\\LIB\\TOOLS.NG::$DATA D:TOOLS.NG D:", {kStream, kStream, "D:TOOLS.NG", "D:"}},
 };
 
-TEST(CodePage, AnArgumentIsExactOnlyWhenItIsWhatWasTyped) {
-    if (!western()) GTEST_SKIP() << "written for code page 1252";
-    for (const ArgCase& c : kArgs)
-        EXPECT_EQ(dos::win32::argument_exact(c.command_line, c.index, c.arg), c.exact)
-            << testing::PrintToString(std::wstring(c.command_line)) << " #" << c.index;
+TEST(CodePage, ArgumentsAreTheCommandLineInUtf8) {
+    for (const ArgCase& c : kArgs) {
+        std::vector<dos::win32::Argument> got = dos::win32::arguments(c.command_line);
+        std::vector<std::string> args;
+        for (std::size_t i = 1; i < got.size(); ++i)
+            args.push_back(got[i].refused ? std::string("!") + got[i].refused : got[i].text);
+        EXPECT_EQ(args, c.args) << testing::PrintToString(std::wstring(c.command_line));
+    }
+}
+
+// What the console is given for a stream's text: names spelled as the
+// system spells them.
+TEST(CodePage, TheConsoleIsGivenNamesAsCharacters) {
+    EXPECT_EQ(dos::win32::widen("File : D:\\CAF\xC3\xA9.NG\r\n"), L"File : D:\\CAF\u00E9.NG\r\n");
+    EXPECT_EQ(dos::win32::widen("\xE3\x82\xBD\xEF\xBC\xA2\xF0\x9F\x98\x80"), L"\u30BD\uFF22\xD83D\xDE00");
 }
 
 }  // namespace

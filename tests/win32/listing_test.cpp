@@ -51,9 +51,8 @@ TEST_F(Listing, ADeviceNameIsRefusedAndMakesNoFile) {
 }
 
 TEST_F(Listing, ASuperscriptDigitMakesAPortName) {
-    if (GetACP() != 1252) GTEST_SKIP() << "the code page has no superscript one";
     ASSERT_TRUE(wtest::fresh_dir(L"D:\\DEVICES"));
-    EXPECT_EQ(out->create("D:\\DEVICES\\COM\xB9.TXT", nullptr), dos::OutFile::FAILED);
+    EXPECT_EQ(out->create("D:\\DEVICES\\COM\xC2\xB9.TXT", nullptr), dos::OutFile::FAILED);
     EXPECT_STREQ(dos::error_text(out->error()), "name reserved for a device on Windows");
 }
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -78,6 +80,17 @@ Outcome run(std::wstring command_line, const std::wstring& cwd, const std::vecto
     return r;
 }
 
+// The names in the file lines of standard output, in order.
+std::vector<std::string> file_lines(const std::string& out) {
+    std::vector<std::string> names;
+    const std::string line = "\r\nFile          : ";
+    for (std::size_t at = out.find(line); at != std::string::npos; at = out.find(line, at + 1)) {
+        std::size_t from = at + line.size();
+        names.push_back(out.substr(from, out.find("\r\n", from) - from));
+    }
+    return names;
+}
+
 std::wstring nglist(const std::wstring& args) { return L"\"" + beside_me(L"nglist.exe") + L"\" " + args; }
 
 const std::string kDatabase = ng::header("Guide", {"By Someone", "", "", "", ""}) + ng::body("hello\n");
@@ -115,34 +128,23 @@ TEST_F(Nglist, SearchesTheCurrentDirectoryAShellGaveAnotherDrive) {
     }
 }
 
-// A directory whose name the code page cannot carry has no DOS name: no
-// pattern is resolved from it, and none is searched elsewhere instead.
-TEST_F(Nglist, ACurrentDirectoryWithoutADosNameIsReported) {
-    const std::wstring unnamed = L"D:\\\u65E5\u672C";
-    ASSERT_TRUE(wtest::fresh_dir(unnamed));
+// A current directory whose name the system's code page cannot carry is
+// searched: UTF-8 carries it.  A pattern for another drive is searched in
+// that drive's directory and nowhere else.
+TEST_F(Nglist, ACurrentDirectoryOfAnyNameIsSearchedAndNoOtherInstead) {
+    const std::wstring dir = L"D:\\\u65E5\u672C";
+    ASSERT_TRUE(wtest::fresh_dir(dir));
     ASSERT_TRUE(wtest::fresh_dir(L"C:\\UNNAMED"));
-    ASSERT_TRUE(wtest::put(unnamed + L"\\GUIDE.NG", kDatabase));
+    ASSERT_TRUE(wtest::put(dir + L"\\GUIDE.NG", kDatabase));
     ASSERT_TRUE(wtest::put(L"D:\\UNNAMED.NG", kDatabase));   // at the root, where it must not look
-    struct Case {
-        const char* how;
-        const wchar_t* args;
-        const wchar_t* cwd;
-        std::vector<std::wstring> env;
-        const char* message;
-    };
-    const Case cases[] = {
-        {"the default drive's", L"*.NG", unnamed.c_str(), {},
-         "nglist: *.NG: the current directory has no DOS name\r\n"},
-        {"another drive's", L"D:UNNAMED.NG", L"C:\\UNNAMED", {L"=D:=" + unnamed},
-         "nglist: D:UNNAMED.NG: the current directory has no DOS name\r\n"},
-    };
-    for (const Case& c : cases) {
-        Outcome r = run(nglist(c.args), c.cwd, c.env);
-        EXPECT_EQ(r.status, 1u) << c.how;
-        EXPECT_EQ(r.out, "") << c.how;
-        EXPECT_EQ(r.err, c.message) << c.how;
-    }
-    EXPECT_FALSE(wtest::exists(unnamed + L"\\GUIDE.TXT"));
+    Outcome r = run(nglist(L"*.NG"), dir);
+    EXPECT_EQ(r.status, 0u) << r.err;
+    EXPECT_EQ(file_lines(r.out), std::vector<std::string>{"D:\\\xE6\x97\xA5\xE6\x9C\xAC\\GUIDE.NG"});
+    EXPECT_EQ(wtest::get(dir + L"\\GUIDE.TXT"), kListing);
+    r = run(nglist(L"D:UNNAMED.NG"), L"C:\\UNNAMED", {L"=D:=" + dir});
+    EXPECT_EQ(r.status, 1u);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");
     EXPECT_FALSE(wtest::exists(L"C:\\UNNAMED\\UNNAMED.TXT"));
 }
 
@@ -195,33 +197,144 @@ TEST_F(Nglist, ADatabaseTheSystemCannotOpenIsReportedWithTheReason) {
                      "nglist: cannot open D:\\ODD\\WHAT?.NG: name not valid on Windows\r\n");
 }
 
-// 日本.ng reaches main as ??.NG, which would match AB.NG; Ωmega.ng as
-// Omega.ng, another file.
-TEST_F(Nglist, AnArgumentTheCodePageCannotCarryIsReported) {
-    if (GetACP() != 1252) GTEST_SKIP() << "written for code page 1252";
+// Every name the system holds is carried, in UTF-8: 日本.ng and Ωmega.ng
+// are those files, not ??.NG or OMEGA.NG.  Only half of a UTF-16 pair,
+// which UTF-8 has no form for, is refused.
+TEST_F(Nglist, AnArgumentIsTheNameThatWasTyped) {
     ASSERT_TRUE(wtest::fresh_dir(L"D:\\UNI"));
+    ASSERT_TRUE(wtest::fresh_dir(L"C:\\UNI"));
     ASSERT_TRUE(wtest::put(L"D:\\UNI\\AB.NG", kDatabase));
     ASSERT_TRUE(wtest::put(L"D:\\UNI\\OMEGA.NG", kDatabase));
-    Outcome r = run(nglist(L"D:\\UNI\\\u65E5\u672C.ng \u03A9mega.ng"), L"D:\\UNI");
+    ASSERT_TRUE(wtest::put(L"D:\\UNI\\\u65E5\u672C.ng", kDatabase));
+    ASSERT_TRUE(wtest::put(L"D:\\UNI\\\u03A9mega.ng", kDatabase));
+    Outcome r = run(nglist(L"D:\\UNI\\\u65E5\u672C.ng \u03A9mega.ng D:\\UNI\\\xD800.ng"), L"D:\\UNI");
     EXPECT_EQ(r.status, 1u);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "nglist: D:\\UNI\\??.ng: holds characters the system's code page cannot carry\r\n"
-                     "nglist: Omega.ng: holds characters the system's code page cannot carry\r\n");
-    EXPECT_FALSE(wtest::exists(L"D:\\UNI\\AB.TXT"));
-    EXPECT_FALSE(wtest::exists(L"D:\\UNI\\OMEGA.TXT"));
+    EXPECT_EQ(file_lines(r.out),
+              (std::vector<std::string>{"D:\\UNI\\\xE6\x97\xA5\xE6\x9C\xAC.NG", "D:\\UNI\\\xCE\xA9MEGA.NG"}));
+    EXPECT_EQ(r.err.substr(r.err.rfind("nglist:")),
+              "nglist: D:\\UNI\\\xEF\xBF\xBD.ng: holds half of a UTF-16 surrogate pair, which UTF-8 cannot carry\r\n");
+    EXPECT_EQ(wtest::files_in(L"D:\\UNI"), (std::vector<std::wstring>{L"AB.NG", L"OMEGA.NG", L"\u03A9MEGA.TXT",
+                                                                       L"\u03A9mega.ng", L"\u65E5\u672C.TXT",
+                                                                       L"\u65E5\u672C.ng"}));
 }
 
-// The start-up code gives main the arguments in the code page; the check
-// holds them against the command line as it was typed.
-TEST(Arguments, OnlyThoseTheCodePageCarriesExactlyAreAsTyped) {
-    if (GetACP() != 1252) GTEST_SKIP() << "written for code page 1252";
+// In a double-byte code page a character's second byte may be that of '\'
+// (ソ is 83 5C, 表 95 5C, 十 8F 5C in code page 932) or of a lower-case
+// letter (フ is 83 74, Ｂ 82 61): names are found, shown and made whole.
+// tests/win32/run.sh runs these once more in code page 932.
+TEST_F(Nglist, NamesOfEveryCodePageAreFoundAndKeptWhole) {
+    if (const char* page = std::getenv("NGLIST_TEST_CODE_PAGE")) {
+        ASSERT_EQ(GetACP(), std::strtoul(page, nullptr, 10));
+    }
+    const std::wstring top = L"D:\\DBCS";
+    ASSERT_TRUE(wtest::fresh_dir(top));
+    for (const wchar_t* dir : {L"\u30BD\u30D5\u30C8", L"\u30C7\u30FC\u30BF", L"\u6280\u8853", L"\u8868"}) {
+        ASSERT_TRUE(wtest::fresh_dir(top + L"\\" + dir));
+        ASSERT_TRUE(wtest::put(top + L"\\" + dir + L"\\A.NG", kDatabase));
+    }
+    ASSERT_TRUE(wtest::fresh_dir(top + L"\\NAMES"));
+    for (const wchar_t* name : {L"\u8868.NG", L"\u30BD\u30D5\u30C8.NG", L"\u5341.NG", L"\uFF22.ng"})
+        ASSERT_TRUE(wtest::put(top + L"\\NAMES\\" + name, kDatabase));
+    const std::string so = "\xE3\x82\xBD\xE3\x83\x95\xE3\x83\x88", hyo = "\xE8\xA1\xA8", ju = "\xE5\x8D\x81",
+                      b = "\xEF\xBC\xA2";
+    struct Case {
+        std::wstring cwd, args;
+        std::vector<std::string> files;      // the file lines' names
+        std::vector<std::wstring> listings;  // made in the current directory
+    };
+    const Case cases[] = {
+        {top + L"\\\u30BD\u30D5\u30C8", L"*.NG", {"D:\\DBCS\\" + so + "\\A.NG"}, {L"A.TXT"}},
+        {top + L"\\\u30C7\u30FC\u30BF", L"*.NG", {"D:\\DBCS\\\xE3\x83\x87\xE3\x83\xBC\xE3\x82\xBF\\A.NG"}, {L"A.TXT"}},
+        {top + L"\\\u6280\u8853", L"*.NG", {"D:\\DBCS\\\xE6\x8A\x80\xE8\xA1\x93\\A.NG"}, {L"A.TXT"}},
+        {top + L"\\\u8868", L"*.NG", {"D:\\DBCS\\" + hyo + "\\A.NG"}, {L"A.TXT"}},
+        {top + L"\\\u8868", L"..\\\u30BD\u30D5\u30C8\\a.ng", {"D:\\DBCS\\" + so + "\\A.NG"}, {L"A.TXT"}},
+        {top + L"\\NAMES", L"*.NG",
+         {"D:\\DBCS\\NAMES\\" + so + ".NG", "D:\\DBCS\\NAMES\\" + ju + ".NG", "D:\\DBCS\\NAMES\\" + hyo + ".NG",
+          "D:\\DBCS\\NAMES\\" + b + ".NG"},
+         {L"\u30BD\u30D5\u30C8.TXT", L"\u5341.TXT", L"\u8868.TXT", L"\uFF22.TXT"}},
+        {top + L"\\NAMES", L"\u8868.NG", {"D:\\DBCS\\NAMES\\" + hyo + ".NG"}, {L"\u8868.TXT"}},
+        {top + L"\\NAMES", L"\u30BD\u30D5\u30C8.ng", {"D:\\DBCS\\NAMES\\" + so + ".NG"}, {L"\u30BD\u30D5\u30C8.TXT"}},
+        {top + L"\\NAMES", L"\u5341.NG", {"D:\\DBCS\\NAMES\\" + ju + ".NG"}, {L"\u5341.TXT"}},
+        {top + L"\\NAMES", L"\uFF22.ng", {"D:\\DBCS\\NAMES\\" + b + ".NG"}, {L"\uFF22.TXT"}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(wtest::fresh_dir(L"C:\\DBCS"));
+        // From C:, the database's own directory the other drive's current one.
+        Outcome r = run(nglist(L"D:" + c.args), L"C:\\DBCS", {L"=D:=" + c.cwd});
+        std::string what = testing::PrintToString(c.cwd + L" " + c.args);
+        EXPECT_EQ(r.status, 0u) << what << "\n" << r.err;
+        EXPECT_EQ(file_lines(r.out), c.files) << what;
+        std::vector<std::wstring> made = c.listings;
+        std::sort(made.begin(), made.end());
+        EXPECT_EQ(wtest::files_in(L"C:\\DBCS"), made) << what;
+        for (const std::wstring& l : c.listings) EXPECT_EQ(wtest::get(L"C:\\DBCS\\" + l), kListing) << what;
+    }
+    // And from within the directory itself.
+    for (const Case& c : cases) {
+        if (c.args != L"*.NG") continue;
+        Outcome r = run(nglist(c.args), c.cwd);
+        EXPECT_EQ(r.status, 0u) << testing::PrintToString(c.cwd) << "\n" << r.err;
+        EXPECT_EQ(wtest::get(c.cwd + L"\\" + c.listings[0]), kListing) << testing::PrintToString(c.cwd);
+    }
+}
+
+// The forms of a path that the system takes for a file on a drive.
+TEST_F(Nglist, PathFormsTheSystemTakesConvertWhatItWouldOpen) {
+    ASSERT_TRUE(wtest::fresh_dir(L"D:\\FORMS"));
+    ASSERT_TRUE(wtest::put(L"D:\\FORMS\\TOOLS.NG", kDatabase));
+    ASSERT_TRUE(wtest::put(L"D:\\FORMS\\Long Name Guide.ng", kDatabase));
+    std::wstring shorter = wtest::short_name(L"D:\\FORMS\\Long Name Guide.ng");
+    const std::string tools = "D:\\FORMS\\TOOLS.NG", guide = "D:\\FORMS\\LONG NAME GUIDE.NG";
+    struct Case {
+        std::wstring args;
+        std::vector<std::string> files;       // the file lines' names
+        std::vector<std::wstring> listings;   // made in the current directory
+        std::string message;                  // on standard error, with status 1
+    };
+    std::vector<Case> cases = {
+        {L"\\\\?\\D:\\FORMS\\TOOLS.NG", {tools}, {L"TOOLS.TXT"}, ""},
+        {L"\\\\?\\d:\\forms\\*.NG", {guide, tools}, {L"LONG NAME GUIDE.TXT", L"TOOLS.TXT"}, ""},
+        {L"\\\\.\\D:\\FORMS\\TOOLS.NG", {tools}, {L"TOOLS.TXT"}, ""},
+        {L"//./D:/FORMS/TOOLS.NG", {tools}, {L"TOOLS.TXT"}, ""},
+        {L"D:\\FORMS\\TOOLS.NG.", {tools}, {L"TOOLS.TXT"}, ""},
+        {L"\"D:\\FORMS\\TOOLS.NG. .\"", {tools}, {L"TOOLS.TXT"}, ""},
+        {L"D:\\FORMS\\TOOLS.NG:x", {}, {},
+         "nglist: D:\\FORMS\\TOOLS.NG:x: names a stream of a file (name:stream), which is not converted\r\n"},
+        {L"\\\\server\\share\\TOOLS.NG", {}, {},
+         "nglist: \\\\server\\share\\TOOLS.NG: is a network or device path; patterns are searched on drives only\r\n"},
+        {L"\\\\?\\UNC\\server\\share\\TOOLS.NG", {}, {},
+         "nglist: \\\\?\\UNC\\server\\share\\TOOLS.NG: is a network or device path; patterns are searched on drives "
+         "only\r\n"},
+    };
+    // Wine makes short names of its own (LONG~WPP.NG); a file system that
+    // keeps none gives the long name back.
+    if (shorter.find(L'~') != std::wstring::npos)
+        cases.push_back({L"D:\\FORMS\\" + shorter, {guide}, {L"LONG NAME GUIDE.TXT"}, ""});
+    else
+        ADD_FAILURE() << "no short name: " << testing::PrintToString(shorter);
+    for (const Case& c : cases) {
+        ASSERT_TRUE(wtest::fresh_dir(L"C:\\FORMS"));
+        Outcome r = run(nglist(c.args), L"C:\\FORMS");
+        std::string what = testing::PrintToString(c.args);
+        EXPECT_EQ(r.status, c.message.empty() ? 0u : 1u) << what << "\n" << r.err;
+        EXPECT_EQ(file_lines(r.out), c.files) << what;
+        if (!c.message.empty()) {
+            EXPECT_EQ(r.err, c.message) << what;
+        }
+        EXPECT_EQ(wtest::files_in(L"C:\\FORMS"), c.listings) << what;
+    }
+}
+
+// The start-up code gives main the arguments in the code page; the program
+// takes them from the command line as it was typed, in UTF-8.
+TEST(Arguments, AreTheCommandLineAsTyped) {
     std::wstring probe = L"\"" + beside_me(L"args_probe.exe") + L"\" ";
-    Outcome r =
-        run(probe + L"plain.ng \u65E5\u672C.ng \u03A9mega.ng caf\u00E9.ng \"two words\" x\uFF02y last", L"C:\\");
+    Outcome r = run(probe + L"plain.ng \u65E5\u672C.ng \u03A9mega.ng caf\u00E9.ng \"two words\" x\uFF02y \xDC00 last",
+                    L"C:\\");
     EXPECT_EQ(r.status, 0u);
-    EXPECT_EQ(r.out, "1 0 0 1 1 0 1\r\n");
-    r = run(probe + L"plain.ng \"two words\" C:\\dir\\", L"C:\\");
-    EXPECT_EQ(r.out, "1 1 1\r\n");
+    EXPECT_EQ(r.out, "plain.ng\r\n\xE6\x97\xA5\xE6\x9C\xAC.ng\r\n\xCE\xA9mega.ng\r\ncaf\xC3\xA9.ng\r\ntwo words\r\n"
+                     "x\xEF\xBC\x82y\r\nrefused: holds half of a UTF-16 surrogate pair, which UTF-8 cannot carry\r\n"
+                     "last\r\n");
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #   - the Windows tests, with D: mapped onto a temporary directory;
 #   - the end-to-end tests of the Linux build, run against nglist.exe;
 #   - the sample converted by both builds, which must agree byte for byte
-#     but for the drive in the file line and the console's line ends.
+#     but for the drive in the file line and the console's line ends;
+#   - names and header texts on a console (a terminal of the test's own);
+#   - the names tests once more in code page 932, from a Japanese locale.
 # Installs the cross compiler and Wine when they are missing.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -55,23 +57,39 @@ NGLIST_WINE_EXE="$PWD/build-win/nglist.exe" build/tests/cli_tests
 wine_same_as_linux "$PWD/examples/SAMPLE.NG" "$PWD/build/nglist" "$PWD/build-win/nglist.exe" "$work"
 echo "nglist.exe: same listing and console text as the Linux build"
 
+exe="$PWD/build-win/nglist.exe"
+
+# The console, through a terminal of the test's own: a name as the system
+# spells it (CAFé.NG, not the ANSI byte read in the console's code page as
+# CAFΘ.NG), and a header's text as its bytes read in the console's own code
+# page (437 here, where 0xE9 is Θ).
+mkdir "$work/tty"
+{ printf 'NG'; head -c 6 /dev/zero; printf 'Caf\xe9'; head -c 366 /dev/zero; } > "$work/tty/café.ng"
+(cd "$work/tty" && LC_ALL=C.UTF-8 script -qec "wine '$exe' café.ng" /dev/null > shown) ||
+  { echo "console: status $?"; cat -v "$work/tty/shown"; exit 1; }
+grep -q 'File          : .*\\CAFé\.NG' "$work/tty/shown" && grep -q 'Database Name : CafΘ' "$work/tty/shown" ||
+  { echo "console: names or header texts shown wrongly:"; cat -v "$work/tty/shown"; exit 1; }
+echo "nglist.exe: names on the console as the system spells them, header texts in the console's code page"
+
 # Code page 932, from a Japanese locale of the test's own: a current
 # directory whose name holds the byte of '\' (ソ is 83 5C) still gets the
 # listing of a database elsewhere, and the database's folder is left as it
-# was.
+# was; the names tests run once more.
 mkdir "$work/locale"
 localedef -i ja_JP -f UTF-8 "$work/locale/ja_JP.UTF-8" > /dev/null 2>&1 || true
 if [ -d "$work/locale/ja_JP.UTF-8" ]; then
   mkdir -p "$work/jp/ソフト" "$work/jp/lib"
   cp examples/SAMPLE.NG "$work/jp/lib/A.NG"
   echo keep > "$work/jp/lib/A.TXT"
-  exe="$PWD/build-win/nglist.exe"
   lib="Z:$(echo "$work/jp/lib" | tr / '\\')\\A.NG"
   (cd "$work/jp/ソフト" && LOCPATH="$work/locale" LC_ALL=ja_JP.UTF-8 wine "$exe" "$lib" > out 2> err) ||
     { echo "code page 932: status $?"; cat "$work/jp/ソフト/err"; exit 1; }
   [ "$(cat "$work/jp/lib/A.TXT")" = keep ] || { echo "code page 932: the database's folder was written"; exit 1; }
   cmp "$work/jp/ソフト/A.TXT" "$work/linux/SAMPLE.TXT"
-  echo "nglist.exe: code page 932, the listing in the current directory"
+  LOCPATH="$work/locale" LC_ALL=ja_JP.UTF-8 NGLIST_TEST_CODE_PAGE=932 wine build-win/nglist_test.exe \
+    --gtest_filter='Nglist.NamesOfEveryCodePage*:Nglist.AnArgumentIsTheNameThatWasTyped:Nglist.PathForms*:Arguments.*'
+  LOCPATH="$work/locale" LC_ALL=ja_JP.UTF-8 wine build-win/tests/win32/host_test.exe --gtest_filter='CodePage.*'
+  echo "nglist.exe: code page 932, the listing in the current directory, names found and kept whole"
 else
   echo "nglist.exe: no ja_JP locale could be made; code page 932 not tried"
 fi

@@ -65,6 +65,16 @@ inline std::vector<std::wstring> files_in(const std::wstring& dir) {
     return names;
 }
 
+// The system's short name for the file `path`, or its long one where it
+// keeps none; "" when it cannot tell.
+inline std::wstring short_name(const std::wstring& path) {
+    wchar_t buf[MAX_PATH];
+    DWORD n = GetShortPathNameW(path.c_str(), buf, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) return std::wstring();
+    std::wstring full(buf, n);
+    return full.substr(full.find_last_of(L'\\') + 1);
+}
+
 inline bool has_drive(char letter) { return GetLogicalDrives() >> (letter - 'A') & 1; }
 
 }  // namespace wtest
