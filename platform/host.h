@@ -99,9 +99,5 @@ int interrupted();
 
 // The host's text for an error code.
 const char* error_text(int code);
-// Whether `c` begins a two-byte character in the code page of names, so
-// that the byte after it is never taken for a letter (never, where names
-// are UTF-8).
-bool lead_byte(unsigned char c);
 
 }  // namespace dos::host

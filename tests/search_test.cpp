@@ -50,6 +50,13 @@ TEST(WildMatch, FollowsTheDosRules) {
         {"*LONG*NAME*", "A-VERY-LONG-FILE-NAME.NG", true},
         {"REF.NG", "ref.ng", true},
         {"REF.NG", "REF.NG.BAK", false},
+        // ? is one character of a UTF-8 name, and one byte of any other.
+        {"?.NG", "\xE8\xA1\xA8.NG", true},            // 表.NG
+        {"??.NG", "\xE8\xA1\xA8.NG", true},
+        {"?.NG", "\xEF\xBC\xA2\xE8\xA1\xA8.NG", false},
+        {"?\xE8\xA1\xA8.NG", "\xC3\xA9\xE8\xA1\xA8.NG", true},   // é表.NG
+        {"?.NG", "\xE8\xA1.NG", false},               // not UTF-8: two bytes
+        {"??.NG", "\xE8\xA1.NG", true},
     };
     for (const auto& c : cases) EXPECT_EQ(dos::wild_match(c.mask, c.name), c.want) << c.mask << " " << c.name;
 }

@@ -11,8 +11,9 @@ namespace dos {
 // Longest DOS path the layer takes or reports, NUL included.  DOS allowed
 // far less; a host directory tree is deeper than that.
 constexpr std::size_t MAX_PATHLEN = 4096;
-// Longest file name in a directory entry, NUL included.
-constexpr std::size_t MAX_NAME = 256;
+// Longest file name in a directory entry, NUL included: 255 characters of
+// Windows in UTF-8, at up to three bytes each.
+constexpr std::size_t MAX_NAME = 768;
 
 // The buffers of a file being read and of one being written.
 constexpr std::size_t READ_BUFFER = 1 << 17;

@@ -8,6 +8,17 @@ namespace dos {
 
 namespace {
 
+// The bytes of the character at `s`: the names are UTF-8 where they are
+// valid UTF-8, and single bytes where they are not.
+std::size_t char_length(const char* s) {
+    unsigned char c = static_cast<unsigned char>(*s);
+    std::size_t n = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c <= 0xDF ? 2 : 1;
+    if (c >= 0xF5) n = 1;
+    for (std::size_t i = 1; i < n; ++i)
+        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return 1;
+    return n;
+}
+
 // Glob matching of mask[0, mlen) against the whole of name: * for any run,
 // ? for any one character but a dot; a ? that meets a dot or the end of
 // the name matches nothing there, as on DOS and Windows.  After a mismatch
@@ -22,7 +33,10 @@ bool match(const char* mask, std::size_t mlen, const char* name) {
             resume = name;
         } else if (m < mlen && mask[m] == '?' && *name == '.') {
             ++m;
-        } else if (m < mlen && (mask[m] == '?' || upcase(mask[m]) == upcase(*name))) {
+        } else if (m < mlen && mask[m] == '?') {
+            ++m;
+            name += char_length(name);
+        } else if (m < mlen && upcase(mask[m]) == upcase(*name)) {
             ++m;
             ++name;
         } else if (resume) {

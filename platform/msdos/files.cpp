@@ -272,10 +272,6 @@ bool finish_output(bool keep, int* err) {
     return !keep;
 }
 
-// Names are taken a byte at a time, as the DOS of single-byte code pages
-// takes them.
-bool lead_byte(unsigned char) { return false; }
-
 const char* error_text(int code) {
     switch (code) {
     case 1: return "Invalid function";

@@ -242,7 +242,4 @@ bool finish_output(bool keep, int* err) {
 
 const char* error_text(int code) { return std::strerror(code); }
 
-// Names are the host's bytes; in UTF-8 no byte of a character is ASCII.
-bool lead_byte(unsigned char) { return false; }
-
 }  // namespace dos::host

@@ -111,13 +111,6 @@ bool is_directory(const std::wstring& path) {
 
 }  // namespace
 
-namespace host {
-
-// Names are UTF-8, where no byte of a character is below 0x80.
-bool lead_byte(unsigned char) { return false; }
-
-}  // namespace host
-
 namespace win32 {
 
 std::wstring widen(const std::string& s) {

@@ -52,6 +52,9 @@ done
 if find "$work/d" -name '.nglist-*' | grep -q .; then
   echo "scratch files left behind:"; find "$work/d" -name '.nglist-*'; exit 1
 fi
+# One wineserver for all of them, started here: a test that limits the
+# size of the files its run may write must not start one under the limit.
+wineserver -p
 NGLIST_WINE_EXE="$PWD/build-win/nglist.exe" build/tests/cli_tests
 
 wine_same_as_linux "$PWD/examples/SAMPLE.NG" "$PWD/build/nglist" "$PWD/build-win/nglist.exe" "$work"
