@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Benchmarks nglist against the plain tools that bound it.
 
-    python3 bench/bench.py BUILD_DIR [throughput] [many] [memory]
+    python3 bench/bench.py BUILD_DIR [throughput] [many] [memory] [dos]
 
-With no section named, runs all three:
+With no section named, runs the first three:
   throughput  a ~200 MB database of each content profile (mkdb's long
               lines, and its --short lines) converted, against GNU tr doing
               only the byte translation of the same file, cat, and the I/O
@@ -14,6 +14,10 @@ With no section named, runs all three:
               as shell-expanded arguments, per file, against cp: the best
               runs, and the median and range of the ratios round by round
   memory      peak resident memory converting 1 MB and 200 MB
+  dos         NGLIST.COM in DOSBox at a fixed 30,000 instructions a
+              millisecond: a 2 MB database of each profile, less a tiny one,
+              in emulated instructions a byte (NGLIST_DOS_COM names it, else
+              build-dos/NGLIST.COM beside BUILD_DIR; needs dosbox)
 Work happens in /dev/shm where it exists, so that disk write-back decides
 nothing.  BUILD_DIR must hold nglist, mkdb, iofloor and peakrss (cmake --build
 BUILD_DIR --target nglist mkdb iofloor peakrss).
@@ -150,6 +154,60 @@ def memory(build, work):
         os.remove(os.path.join(work, f"M{mb}.TXT"))
 
 
+DOS_CYCLES = 30000   # emulated instructions a millisecond
+
+
+def dosbox_seconds(work, command):
+    """Wall-clock seconds of one start of DOSBox, at a fixed DOS_CYCLES, that
+    runs `command` in C: (work/c) and exits."""
+    home = os.path.join(work, "home")
+    os.makedirs(home, exist_ok=True)
+    conf = os.path.join(work, "dosbox.conf")
+    with open(conf, "w") as f:
+        f.write("[sdl]\noutput=surface\n[dosbox]\nmemsize=16\ncaptures=" + home + "\n"
+                f"[cpu]\ncore=normal\ncycles=fixed {DOS_CYCLES}\n"
+                "[mixer]\nnosound=true\n[speaker]\npcspeaker=false\ntandy=off\ndisney=false\n"
+                "[sblaster]\nsbtype=none\n[gus]\ngus=false\n[midi]\nmpu401=none\n"
+                "[autoexec]\nmount c " + os.path.join(work, "c") + "\nc:\n" + command + "\nexit\n")
+    env = dict(os.environ, HOME=home, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
+    t = time.perf_counter()
+    subprocess.run(["dosbox", "-conf", conf], cwd=work, env=env, check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
+    return time.perf_counter() - t
+
+
+def dos(build, work, rounds=5):
+    """NGLIST.COM in DOSBox at fixed cycles: a 2 MB database of each profile
+    converted, less a tiny one, in emulated instructions per database
+    byte; medians of alternating starts.  NGLIST_DOS_COM names NGLIST.COM
+    (else build-dos/ beside BUILD_DIR)."""
+    com = os.environ.get("NGLIST_DOS_COM") or os.path.join(os.path.dirname(build), "build-dos", "NGLIST.COM")
+    c = os.path.join(work, "c")
+    os.makedirs(c, exist_ok=True)
+    shutil.copy(com, os.path.join(c, "NGLIST.COM"))
+    print(f"NGLIST.COM in DOSBox ({os.path.getsize(com)} bytes), {DOS_CYCLES} instructions a ms,"
+          f" {rounds} alternating starts")
+    subprocess.run([os.path.join(build, "mkdb"), "--short", "0", os.path.join(c, "TINY.NG")], check=True)
+    for profile, flags in (("long lines", []), ("short lines", ["--short"])):
+        subprocess.run([os.path.join(build, "mkdb")] + flags + ["2", os.path.join(c, "BIG.NG")], check=True)
+        sizes = {n: os.path.getsize(os.path.join(c, n + ".NG")) for n in ("TINY", "BIG")}
+        times = {n: [] for n in sizes}
+        for _ in range(rounds):
+            for n in sizes:
+                times[n].append(dosbox_seconds(work, f"NGLIST {n}.NG > NUL"))
+        extra = statistics.median(times["BIG"]) - statistics.median(times["TINY"])
+        per_byte = extra * DOS_CYCLES * 1000 / (sizes["BIG"] - sizes["TINY"])
+        print(f"  {profile}: {sizes['BIG'] / 1e6:.1f} MB in {extra:.2f} s beyond a tiny one"
+              f" (median {statistics.median(times['BIG']):.2f} s against {statistics.median(times['TINY']):.2f} s):"
+              f" {per_byte:.1f} instructions a byte")
+        with open(os.path.join(c, "BIG.TXT"), "rb") as dos_listing:
+            subprocess.run([os.path.join(build, "nglist"), os.path.join(c, "BIG.NG")], cwd=work, check=True,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            with open(os.path.join(work, "BIG.TXT"), "rb") as linux_listing:
+                if dos_listing.read() != linux_listing.read():
+                    sys.exit("NGLIST.COM's listing differs from the Linux build's")
+
+
 def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__)
@@ -158,7 +216,7 @@ def main():
     base = "/dev/shm" if os.path.isdir("/dev/shm") else None
     with tempfile.TemporaryDirectory(prefix="nglist-bench-", dir=base) as work:
         for s in sections:
-            {"throughput": throughput, "many": many, "memory": memory}[s](build, work)
+            {"throughput": throughput, "many": many, "memory": memory, "dos": dos}[s](build, work)
 
 
 if __name__ == "__main__":
