@@ -97,14 +97,18 @@ protected:
         if (!use_scanner(GetParam())) GTEST_SKIP() << "not on this processor";
     }
     void TearDown() override {
-        if (!use_scanner(Scanner::AVX2) && !use_scanner(Scanner::SSE2)) use_scanner(Scanner::WORD);
+        for (Scanner s : {Scanner::AVX2, Scanner::SSE2, Scanner::WORD, Scanner::BYTE})
+            if (use_scanner(s)) break;
     }
 };
 
-INSTANTIATE_TEST_SUITE_P(EveryScan, Body, ::testing::Values(Scanner::WORD, Scanner::SSE2, Scanner::AVX2),
-                         [](const ::testing::TestParamInfo<Scanner>& i) {
-                             return i.param == Scanner::WORD ? "Word" : i.param == Scanner::SSE2 ? "Sse2" : "Avx2";
-                         });
+std::string scan_name(const ::testing::TestParamInfo<Scanner>& i) {
+    static const char* const names[] = {"Byte", "Word", "Sse2", "Avx2"};
+    return names[static_cast<int>(i.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryScan, Body,
+                         ::testing::Values(Scanner::BYTE, Scanner::WORD, Scanner::SSE2, Scanner::AVX2), scan_name);
 
 // Body bytes after a full header, and the listing lines they give.
 TEST_P(Body, DecodesTheBody) {
