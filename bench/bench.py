@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Benchmarks nglist against the plain tools that bound it.
 
-    python3 bench/bench.py BUILD_DIR [throughput] [many] [memory] [dos]
+    python3 bench/bench.py BUILD_DIR [throughput] [many] [memory] [dos] [wine]
 
 With no section named, runs the first three:
   throughput  a ~200 MB database of each content profile (mkdb's long
@@ -18,6 +18,10 @@ With no section named, runs the first three:
               millisecond: a 2 MB database of each profile, less a tiny one,
               in emulated instructions a byte (NGLIST_DOS_COM names it, else
               build-dos/NGLIST.COM beside BUILD_DIR; needs dosbox)
+  wine        nglist.exe under Wine against a bare program of the same
+              opens, reads, creates and writes (bench/barewin.cpp): the time
+              and the system calls of each further file (NGLIST_WIN_BUILD
+              names the MinGW build, else build-win/ beside BUILD_DIR)
 Work happens in /dev/shm where it exists, so that disk write-back decides
 nothing.  BUILD_DIR must hold nglist, mkdb, iofloor and peakrss (cmake --build
 BUILD_DIR --target nglist mkdb iofloor peakrss).
@@ -208,6 +212,78 @@ def dos(build, work, rounds=5):
                     sys.exit("NGLIST.COM's listing differs from the Linux build's")
 
 
+def wine_prefix(work):
+    """The environment for Wine: WINEPREFIX as given, else a prefix of its
+    own in `work`."""
+    env = dict(os.environ, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
+    if "WINEPREFIX" not in os.environ:
+        env["WINEPREFIX"] = os.path.join(work, "prefix")
+        subprocess.run(["wineboot", "-i"], env=env, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        subprocess.run(["wineserver", "-w"], env=env, check=True)
+    return env
+
+
+def wine_calls(env, cmd, cwd):
+    """The system calls (ntdll's Nt functions) and the calls into kernel32
+    that one run of `cmd` makes, from Wine's relay trace."""
+    trace = subprocess.run(cmd, cwd=cwd, env=dict(env, WINEDEBUG="+relay"), stdout=subprocess.DEVNULL,
+                           stderr=subprocess.PIPE, check=True).stderr
+    calls = [line for line in trace.split(b"\n") if b":Call " in line]
+    return (sum(b":Call ntdll.Nt" in line for line in calls),
+            sum(b":Call KERNEL32." in line or b":Call KERNELBASE." in line for line in calls))
+
+
+def wine(build, work, rounds=3):
+    """nglist.exe under Wine against barewin.exe, the same opens, reads,
+    creates and writes with nothing decoded: the cost of each further
+    file (from 200 to 1,000 small databases, one pattern), and the calls
+    each further file makes.  NGLIST_WIN_BUILD names the MinGW build
+    directory that holds both (else build-win/ beside BUILD_DIR; cmake
+    --build build-win --target nglist barewin)."""
+    win = os.environ.get("NGLIST_WIN_BUILD") or os.path.join(os.path.dirname(build), "build-win")
+    env = wine_prefix(work)
+    programs = {"nglist": os.path.join(win, "nglist.exe"), "bare": os.path.join(win, "barewin.exe")}
+    print(f"nglist.exe under Wine: each further file, {rounds} alternating rounds")
+
+    def folder(count):
+        src = os.path.join(work, f"wine{count}")
+        os.mkdir(src)
+        subprocess.run([os.path.join(build, "mkdb"), "--many", str(count), src], check=True)
+        return src
+
+    def fresh(src):
+        for n in os.listdir(src):
+            if n.endswith(".TXT"):
+                os.remove(os.path.join(src, n))
+
+    counts = (200, 1000)
+    dirs = {n: folder(n) for n in counts}
+    times = {(p, n): [] for p in programs for n in counts}
+    for _ in range(rounds):
+        for n in counts:
+            for p, exe in programs.items():
+                fresh(dirs[n])
+                t = time.perf_counter()
+                subprocess.run(["wine", exe, "*.NG"], cwd=dirs[n], env=env, check=True,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                times[p, n].append(time.perf_counter() - t)
+    per = {p: (statistics.median(times[p, counts[1]]) - statistics.median(times[p, counts[0]]))
+           / (counts[1] - counts[0]) for p in programs}
+    print(f"  per file (medians): nglist.exe {per['nglist'] * 1e3:.2f} ms  barewin {per['bare'] * 1e3:.2f} ms"
+          f"  ratio {per['nglist'] / per['bare']:.2f}")
+    small = {n: folder(n) for n in (10, 30)}
+    for p, exe in programs.items():
+        made = {}
+        for n, src in small.items():
+            fresh(src)
+            made[n] = wine_calls(env, ["wine", exe, "*.NG"], src)
+        nt = (made[30][0] - made[10][0]) / 20
+        k32 = (made[30][1] - made[10][1]) / 20
+        print(f"  {p:7s} calls per file: {nt:.0f} system calls (ntdll Nt*), {k32:.0f} calls into kernel32")
+    for src in list(dirs.values()) + list(small.values()):
+        shutil.rmtree(src)
+
+
 def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__)
@@ -216,7 +292,7 @@ def main():
     base = "/dev/shm" if os.path.isdir("/dev/shm") else None
     with tempfile.TemporaryDirectory(prefix="nglist-bench-", dir=base) as work:
         for s in sections:
-            {"throughput": throughput, "many": many, "memory": memory, "dos": dos}[s](build, work)
+            {"throughput": throughput, "many": many, "memory": memory, "dos": dos, "wine": wine}[s](build, work)
 
 
 if __name__ == "__main__":

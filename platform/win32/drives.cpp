@@ -81,11 +81,16 @@ void start() {
     take_cwd(&drives[d], full);
 }
 
+// A drive once found is taken as there for the rest of the run, without
+// asking the system again at every path (a question that Wine answers by
+// listing every device): one that goes away fails at its next open, as
+// any path that is gone does.
 Drive* drive(int d) {
     start();
-    if (!drive_exists(d)) return nullptr;
+    if (d < 0 || d >= 26) return nullptr;
     Drive& dr = drives[d];
     if (!dr.known) {
+        if (!drive_exists(d)) return nullptr;
         // The shell's current directory for another drive comes in the
         // environment, which is where the system looks for it.
         wchar_t bare[3] = {static_cast<wchar_t>(L'A' + d), L':', 0};
