@@ -9,6 +9,8 @@
 // body scan (convert/lanes.h) can share them.
 #pragma once
 
+#include "../platform/format.h"
+
 #include <cstdint>
 #include <cstring>
 
@@ -57,8 +59,7 @@ __attribute__((noinline)) Countdown countdown_of(std::int64_t v) {
     c.low = countdown_digits(u % 100000000);
     // Built from the end of the first 24 bytes; copied 16 bytes at once.
     char digits[24 + 16] = {};
-    char* d = digits + 24;
-    for (std::uint64_t h = high; h; h /= 10) *--d = static_cast<char>('0' + h % 10);
+    char* d = high ? dos::format_detail::decimal(static_cast<long long>(high), digits + 24) : digits + 24;
     if (v < 0) *--d = '-';
     c.head_len = static_cast<unsigned>(digits + 24 - d);
     std::memcpy(c.head, d, sizeof c.head);

@@ -8,7 +8,6 @@
 #include "countdown.h"
 #include "lanes.h"
 #include "reader.h"
-#include "../platform/format.h"
 
 #include <cstddef>
 #include <cstdint>
