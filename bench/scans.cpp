@@ -26,10 +26,10 @@ int main(int argc, char** argv) {
     const struct {
         Scanner scanner;
         const char* name;
-    } scans[] = {{Scanner::BYTE, "byte"}, {Scanner::WORD, "word"}, {Scanner::SSE2, "SSE2"}, {Scanner::AVX2, "AVX2"}};
-    double best[4] = {1e30, 1e30, 1e30, 1e30};
+    } scans[] = {{Scanner::BYTE, "byte"}, {Scanner::SSE2, "SSE2"}, {Scanner::AVX2, "AVX2"}};
+    double best[3] = {1e30, 1e30, 1e30};
     for (int r = 0; r < rounds; ++r) {
-        for (int k = 0; k < 4; ++k) {
+        for (int k = 0; k < 3; ++k) {
             if (!use_scanner(scans[k].scanner)) continue;
             dos::Memory in{db.data(), db.size()}, o{out.data(), out.size()}, e{err.data(), err.size()},
                 l{listing.data(), listing.size()};
@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
             if (s < best[k]) best[k] = s;
         }
     }
-    for (int k = 0; k < 4; ++k)
+    for (int k = 0; k < 3; ++k)
         if (best[k] < 1e30) std::printf("%-5s %.3f ns a byte\n", scans[k].name, best[k] * 1e9 / static_cast<double>(db.size()));
     return 0;
 }

@@ -6,14 +6,6 @@
 #include <cstdint>
 #include <cstring>
 
-// The word scan, where a 64-bit word is the machine's own; the 16-bit
-// build reads a byte at a time.
-#if defined(NGLIST_DOS)
-extern const BlockScan WORD_SCAN = {nullptr, 0};
-#else
-extern const BlockScan WORD_SCAN = {scan_blocks<lanes::Word>, lanes::Word::BLOCK};
-#endif
-
 namespace {
 
 // The byte scan alone takes no blocks.
@@ -22,7 +14,6 @@ const BlockScan BYTE_SCAN = {nullptr, 0};
 const BlockScan* scan_of(Scanner s) {
     switch (s) {
     case Scanner::BYTE: return &BYTE_SCAN;
-    case Scanner::WORD: return WORD_SCAN.scan ? &WORD_SCAN : nullptr;
     case Scanner::SSE2: return SSE2_SCAN.scan ? &SSE2_SCAN : nullptr;
     case Scanner::AVX2:
 #if defined(__x86_64__)
@@ -158,7 +149,7 @@ bool use_scanner(Scanner s) {
 
 void NGBody() {
     // The widest scan there is; the byte scan always is.
-    static const Scanner widest_first[] = {Scanner::AVX2, Scanner::SSE2, Scanner::WORD, Scanner::BYTE};
+    static const Scanner widest_first[] = {Scanner::AVX2, Scanner::SSE2, Scanner::BYTE};
     for (Scanner s : widest_first)
         if (!scanning) scanning = scan_of(s);
     Body body;

@@ -45,13 +45,12 @@ constexpr std::size_t LISTING_ROOM = listing_room(STEP);
 constexpr std::size_t PROGRESS_ROOM = progress_room(STEP);
 
 // A scan over whole blocks: `scan` decodes while blocks of `block` bytes
-// and the rooms for them fit.  This build holds the word scan always, the
-// others where the host and the compiler have them (else `scan` is null).
+// and the rooms for them fit.  This build holds each where the host and
+// the compiler have it (else `scan` is null).
 struct BlockScan {
     void (*scan)(Scan&);
     unsigned block;
 };
-extern const BlockScan WORD_SCAN;
 extern const BlockScan SSE2_SCAN;
 extern const BlockScan AVX2_SCAN;
 
@@ -60,7 +59,7 @@ namespace {
 // n blanks at p, eight at a time: up to seven more are stored, which the
 // rooms allow and later bytes overwrite.
 inline void scan_blanks(char* p, unsigned n) {
-    const std::uint64_t blanks = lanes::ONES * ' ';
+    const std::uint64_t blanks = 0x2020202020202020;
     for (unsigned k = 0; k < n; k += 8) std::memcpy(p + k, &blanks, 8);
 }
 

@@ -97,18 +97,18 @@ protected:
         if (!use_scanner(GetParam())) GTEST_SKIP() << "not on this processor";
     }
     void TearDown() override {
-        for (Scanner s : {Scanner::AVX2, Scanner::SSE2, Scanner::WORD, Scanner::BYTE})
+        for (Scanner s : {Scanner::AVX2, Scanner::SSE2, Scanner::BYTE})
             if (use_scanner(s)) break;
     }
 };
 
 std::string scan_name(const ::testing::TestParamInfo<Scanner>& i) {
-    static const char* const names[] = {"Byte", "Word", "Sse2", "Avx2"};
+    static const char* const names[] = {"Byte", "Sse2", "Avx2"};
     return names[static_cast<int>(i.param)];
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryScan, Body,
-                         ::testing::Values(Scanner::BYTE, Scanner::WORD, Scanner::SSE2, Scanner::AVX2), scan_name);
+                         ::testing::Values(Scanner::BYTE, Scanner::SSE2, Scanner::AVX2), scan_name);
 
 // Body bytes after a full header, and the listing lines they give.
 TEST_P(Body, DecodesTheBody) {
