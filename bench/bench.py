@@ -159,17 +159,19 @@ def memory(build, work):
 
 
 DOS_CYCLES = 30000   # emulated instructions a millisecond
+DOS_SLOW = 10000      # and the slower speed that tells them from host time
 
 
-def dosbox_seconds(work, command):
-    """Wall-clock seconds of one start of DOSBox, at a fixed DOS_CYCLES, that
-    runs `command` in C: (work/c) and exits."""
+def dosbox_seconds(work, command, cycles=DOS_CYCLES):
+    """Wall-clock seconds of one start of DOSBox, at a fixed `cycles`
+    instructions a millisecond, that runs `command` in C: (work/c) and
+    exits."""
     home = os.path.join(work, "home")
     os.makedirs(home, exist_ok=True)
     conf = os.path.join(work, "dosbox.conf")
     with open(conf, "w") as f:
         f.write("[sdl]\noutput=surface\n[dosbox]\nmemsize=16\ncaptures=" + home + "\n"
-                f"[cpu]\ncore=normal\ncycles=fixed {DOS_CYCLES}\n"
+                f"[cpu]\ncore=normal\ncycles=fixed {cycles}\n"
                 "[mixer]\nnosound=true\n[speaker]\npcspeaker=false\ntandy=off\ndisney=false\n"
                 "[sblaster]\nsbtype=none\n[gus]\ngus=false\n[midi]\nmpu401=none\n"
                 "[autoexec]\nmount c " + os.path.join(work, "c") + "\nc:\n" + command + "\nexit\n")
@@ -183,8 +185,10 @@ def dosbox_seconds(work, command):
 def dos(build, work, rounds=5):
     """NGLIST.COM in DOSBox at fixed cycles: a 2 MB database of each profile
     converted, less a tiny one, in emulated instructions per database
-    byte; medians of alternating starts.  NGLIST_DOS_COM names NGLIST.COM
-    (else build-dos/ beside BUILD_DIR)."""
+    byte; medians of alternating starts.  The time at DOS_CYCLES counts
+    DOSBox's own work on the files too, which takes the host's time and no
+    emulated instructions: the same run at DOS_SLOW tells the two apart.
+    NGLIST_DOS_COM names NGLIST.COM (else build-dos/ beside BUILD_DIR)."""
     com = os.environ.get("NGLIST_DOS_COM") or os.path.join(os.path.dirname(build), "build-dos", "NGLIST.COM")
     c = os.path.join(work, "c")
     os.makedirs(c, exist_ok=True)
@@ -195,22 +199,27 @@ def dos(build, work, rounds=5):
     for profile, flags in (("long lines", []), ("short lines", ["--short"])):
         subprocess.run([os.path.join(build, "mkdb")] + flags + ["2", os.path.join(c, "BIG.NG")], check=True)
         sizes = {n: os.path.getsize(os.path.join(c, n + ".NG")) for n in ("TINY", "BIG")}
-        times = {n: [] for n in sizes}
-        for _ in range(rounds):
-            for n in sizes:
-                times[n].append(dosbox_seconds(work, f"NGLIST {n}.NG > NUL"))
-        extra = statistics.median(times["BIG"]) - statistics.median(times["TINY"])
-        per_byte = extra * DOS_CYCLES * 1000 / (sizes["BIG"] - sizes["TINY"])
-        print(f"  {profile}: {sizes['BIG'] / 1e6:.1f} MB in {extra:.2f} s beyond a tiny one"
-              f" (median {statistics.median(times['BIG']):.2f} s against {statistics.median(times['TINY']):.2f} s):"
-              f" {per_byte:.1f} instructions a byte")
+        bytes_more = sizes["BIG"] - sizes["TINY"]
+        extra = {}
+        for cycles in (DOS_CYCLES, DOS_SLOW):
+            times = {n: [] for n in sizes}
+            for _ in range(rounds):
+                for n in sizes:
+                    times[n].append(dosbox_seconds(work, f"NGLIST {n}.NG > NUL", cycles))
+            extra[cycles] = statistics.median(times["BIG"]) - statistics.median(times["TINY"])
+        per_byte = extra[DOS_CYCLES] * DOS_CYCLES * 1000 / bytes_more
+        # extra = instructions / cycles + host time, at each speed.
+        emulated = (extra[DOS_SLOW] - extra[DOS_CYCLES]) / (1 / DOS_SLOW - 1 / DOS_CYCLES) * 1000
+        host = extra[DOS_CYCLES] - emulated / DOS_CYCLES / 1000
+        print(f"  {profile}: {sizes['BIG'] / 1e6:.1f} MB in {extra[DOS_CYCLES]:.2f} s beyond a tiny one:"
+              f" {per_byte:.1f} instructions a byte; of them, from the run at {DOS_SLOW},"
+              f" {emulated / bytes_more:.1f} emulated and {host * 1e3:.0f} ms of the host's")
         with open(os.path.join(c, "BIG.TXT"), "rb") as dos_listing:
             subprocess.run([os.path.join(build, "nglist"), os.path.join(c, "BIG.NG")], cwd=work, check=True,
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             with open(os.path.join(work, "BIG.TXT"), "rb") as linux_listing:
                 if dos_listing.read() != linux_listing.read():
                     sys.exit("NGLIST.COM's listing differs from the Linux build's")
-
 
 def wine_prefix(work):
     """The environment for Wine: WINEPREFIX as given, else a prefix of its
