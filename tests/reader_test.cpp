@@ -238,6 +238,22 @@ TEST_P(Body, StopsWhereAShrunkenFileEndsAndKeepsWhatItDecoded) {
     EXPECT_LE(whole.left, 0);
 }
 
+// A count that ends at a space run's code (a file that grew after it was
+// found): the run's count is the next byte all the same, and decoding
+// stops there, with more bytes at hand in the same read, at any place in
+// a block or past the blocks.
+TEST_P(Body, TakesARunsCountPastTheCountsEndAndStops) {
+    for (std::size_t before : {0, 1, 62, 63, 64, 100, 190, 300}) {
+        std::string body = ng::body(std::string(before, 'a')) + bytes({0xE5, 5 ^ 0x1A}) + ng::body("after\n");
+        body += std::string(300, '\x5B');
+        const std::int64_t count = static_cast<std::int64_t>(before) + 1;
+        Result r = convert("--" + body, count - static_cast<std::int64_t>(body.size()));
+        EXPECT_EQ(r.listing, std::string(before, 'a') + "     \r\n") << before;
+        EXPECT_EQ(r.err, kClear) << before;
+        EXPECT_EQ(r.left, -1) << before;
+    }
+}
+
 TEST_P(Body, EndsALastLineThatFilledTheBufferExactly) {
     for (std::size_t n : {OUTPUT_SIZE, 2 * OUTPUT_SIZE}) {
         std::string line(n, 'x');
