@@ -35,8 +35,11 @@ struct Scan {
 // What decoding `bytes` body bytes may need: in the listing, at most 255
 // blanks for each two of them, and stores that reach up to 128 bytes
 // further; in the progress text, at most 24 bytes for each.
+// (Of internal linkage, as everything here that makes code: see below.)
+namespace {
 constexpr std::size_t listing_room(std::size_t bytes) { return (bytes + 1) / 2 * 255 + 128; }
 constexpr std::size_t progress_room(std::size_t bytes) { return bytes * 24 + 64; }
+}  // namespace
 
 // The most bytes one step of either scan decodes: a block of the widest
 // scan built, or as many one at a time; and the rooms made for a step.
