@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Benchmarks nglist against the plain tools that bound it.
 
-    python3 bench/bench.py BUILD_DIR [throughput] [many] [memory] [single] [bindfs] [busy]
+    python3 bench/bench.py BUILD_DIR [throughput] [many] [memory] [single] [bindfs] [busy] [dos] [wine]
 
-With no section named, runs all three:
+With no section named, runs the first three:
   throughput  a ~200 MB database of each content profile (mkdb's long
               lines, and its --short lines) converted, against GNU tr doing
               only the byte translation of the same file, cat, and the I/O
@@ -14,6 +14,15 @@ With no section named, runs all three:
               as shell-expanded arguments, per file, against cp: the best
               runs, and the median and range of the ratios round by round
   memory      peak resident memory converting 1 MB and 200 MB
+Named only:
+  dos         NGLIST.COM in DOSBox at a fixed 30,000 instructions a
+              millisecond: a 2 MB database of each profile, less a tiny one,
+              in emulated instructions a byte (NGLIST_DOS_COM names it, else
+              build-dos/NGLIST.COM beside BUILD_DIR; needs dosbox)
+  wine        nglist.exe under Wine against a bare program of the same
+              opens, reads, creates and writes (bench/barewin.cpp): the time
+              and the system calls of each further file (NGLIST_WIN_BUILD
+              names the MinGW build, else build-win/ beside BUILD_DIR)
 Named only, for the name cache, each also for the builds in NGLIST_BENCH_ALSO
 (build directories separated by ':'), side by side in one run:
   single      one database, one run, against cp of it (median of alternating
@@ -280,6 +289,140 @@ def busy(build, work, count=3000, rounds=3):
             print(ratio_line(f"{label}: busy/quiet {k}", t["busy " + k], t["quiet " + k]).replace("/cp", "/quiet"))
     shutil.rmtree(src)
 
+DOS_CYCLES = 30000   # emulated instructions a millisecond
+DOS_SLOW = 10000      # and the slower speed that tells them from host time
+
+
+def dosbox_seconds(work, command, cycles=DOS_CYCLES):
+    """Wall-clock seconds of one start of DOSBox, at a fixed `cycles`
+    instructions a millisecond, that runs `command` in C: (work/c) and
+    exits."""
+    home = os.path.join(work, "home")
+    os.makedirs(home, exist_ok=True)
+    conf = os.path.join(work, "dosbox.conf")
+    with open(conf, "w") as f:
+        f.write("[sdl]\noutput=surface\n[dosbox]\nmemsize=16\ncaptures=" + home + "\n"
+                f"[cpu]\ncore=normal\ncycles=fixed {cycles}\n"
+                "[mixer]\nnosound=true\n[speaker]\npcspeaker=false\ntandy=off\ndisney=false\n"
+                "[sblaster]\nsbtype=none\n[gus]\ngus=false\n[midi]\nmpu401=none\n"
+                "[autoexec]\nmount c " + os.path.join(work, "c") + "\nc:\n" + command + "\nexit\n")
+    env = dict(os.environ, HOME=home, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
+    t = time.perf_counter()
+    subprocess.run(["dosbox", "-conf", conf], cwd=work, env=env, check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
+    return time.perf_counter() - t
+
+
+def dos(build, work, rounds=5):
+    """NGLIST.COM in DOSBox at fixed cycles: a 2 MB database of each profile
+    converted, less a tiny one, in emulated instructions per database
+    byte; medians of alternating starts.  The time at DOS_CYCLES counts
+    DOSBox's own work on the files too, which takes the host's time and no
+    emulated instructions: the same run at DOS_SLOW tells the two apart.
+    NGLIST_DOS_COM names NGLIST.COM (else build-dos/ beside BUILD_DIR)."""
+    com = os.environ.get("NGLIST_DOS_COM") or os.path.join(os.path.dirname(build), "build-dos", "NGLIST.COM")
+    c = os.path.join(work, "c")
+    os.makedirs(c, exist_ok=True)
+    shutil.copy(com, os.path.join(c, "NGLIST.COM"))
+    print(f"NGLIST.COM in DOSBox ({os.path.getsize(com)} bytes), {DOS_CYCLES} instructions a ms,"
+          f" {rounds} alternating starts")
+    subprocess.run([os.path.join(build, "mkdb"), "--short", "0", os.path.join(c, "TINY.NG")], check=True)
+    for profile, flags in (("long lines", []), ("short lines", ["--short"])):
+        subprocess.run([os.path.join(build, "mkdb")] + flags + ["2", os.path.join(c, "BIG.NG")], check=True)
+        sizes = {n: os.path.getsize(os.path.join(c, n + ".NG")) for n in ("TINY", "BIG")}
+        bytes_more = sizes["BIG"] - sizes["TINY"]
+        extra = {}
+        for cycles in (DOS_CYCLES, DOS_SLOW):
+            times = {n: [] for n in sizes}
+            for _ in range(rounds):
+                for n in sizes:
+                    times[n].append(dosbox_seconds(work, f"NGLIST {n}.NG > NUL", cycles))
+            extra[cycles] = statistics.median(times["BIG"]) - statistics.median(times["TINY"])
+        per_byte = extra[DOS_CYCLES] * DOS_CYCLES * 1000 / bytes_more
+        # extra = instructions / cycles + host time, at each speed.
+        emulated = (extra[DOS_SLOW] - extra[DOS_CYCLES]) / (1 / DOS_SLOW - 1 / DOS_CYCLES) * 1000
+        host = extra[DOS_CYCLES] - emulated / DOS_CYCLES / 1000
+        print(f"  {profile}: {sizes['BIG'] / 1e6:.1f} MB in {extra[DOS_CYCLES]:.2f} s beyond a tiny one:"
+              f" {per_byte:.1f} instructions a byte; of them, from the run at {DOS_SLOW},"
+              f" {emulated / bytes_more:.1f} emulated and {host * 1e3:.0f} ms of the host's")
+        with open(os.path.join(c, "BIG.TXT"), "rb") as dos_listing:
+            subprocess.run([os.path.join(build, "nglist"), os.path.join(c, "BIG.NG")], cwd=work, check=True,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            with open(os.path.join(work, "BIG.TXT"), "rb") as linux_listing:
+                if dos_listing.read() != linux_listing.read():
+                    sys.exit("NGLIST.COM's listing differs from the Linux build's")
+
+def wine_prefix(work):
+    """The environment for Wine: WINEPREFIX as given, else a prefix of its
+    own in `work`."""
+    env = dict(os.environ, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
+    if "WINEPREFIX" not in os.environ:
+        env["WINEPREFIX"] = os.path.join(work, "prefix")
+        subprocess.run(["wineboot", "-i"], env=env, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        subprocess.run(["wineserver", "-w"], env=env, check=True)
+    return env
+
+
+def wine_calls(env, cmd, cwd):
+    """The system calls (ntdll's Nt functions) and the calls into kernel32
+    that one run of `cmd` makes, from Wine's relay trace."""
+    trace = subprocess.run(cmd, cwd=cwd, env=dict(env, WINEDEBUG="+relay"), stdout=subprocess.DEVNULL,
+                           stderr=subprocess.PIPE, check=True).stderr
+    calls = [line for line in trace.split(b"\n") if b":Call " in line]
+    return (sum(b":Call ntdll.Nt" in line for line in calls),
+            sum(b":Call KERNEL32." in line or b":Call KERNELBASE." in line for line in calls))
+
+
+def wine(build, work, rounds=3):
+    """nglist.exe under Wine against barewin.exe, the same opens, reads,
+    creates and writes with nothing decoded: the cost of each further
+    file (from 200 to 1,000 small databases, one pattern), and the calls
+    each further file makes.  NGLIST_WIN_BUILD names the MinGW build
+    directory that holds both (else build-win/ beside BUILD_DIR; cmake
+    --build build-win --target nglist barewin)."""
+    win = os.environ.get("NGLIST_WIN_BUILD") or os.path.join(os.path.dirname(build), "build-win")
+    env = wine_prefix(work)
+    programs = {"nglist": os.path.join(win, "nglist.exe"), "bare": os.path.join(win, "barewin.exe")}
+    print(f"nglist.exe under Wine: each further file, {rounds} alternating rounds")
+
+    def folder(count):
+        src = os.path.join(work, f"wine{count}")
+        os.mkdir(src)
+        subprocess.run([os.path.join(build, "mkdb"), "--many", str(count), src], check=True)
+        return src
+
+    def fresh(src):
+        for n in os.listdir(src):
+            if n.endswith(".TXT"):
+                os.remove(os.path.join(src, n))
+
+    counts = (200, 1000)
+    dirs = {n: folder(n) for n in counts}
+    times = {(p, n): [] for p in programs for n in counts}
+    for _ in range(rounds):
+        for n in counts:
+            for p, exe in programs.items():
+                fresh(dirs[n])
+                t = time.perf_counter()
+                subprocess.run(["wine", exe, "*.NG"], cwd=dirs[n], env=env, check=True,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                times[p, n].append(time.perf_counter() - t)
+    per = {p: (statistics.median(times[p, counts[1]]) - statistics.median(times[p, counts[0]]))
+           / (counts[1] - counts[0]) for p in programs}
+    print(f"  per file (medians): nglist.exe {per['nglist'] * 1e3:.2f} ms  barewin {per['bare'] * 1e3:.2f} ms"
+          f"  ratio {per['nglist'] / per['bare']:.2f}")
+    small = {n: folder(n) for n in (10, 30)}
+    for p, exe in programs.items():
+        made = {}
+        for n, src in small.items():
+            fresh(src)
+            made[n] = wine_calls(env, ["wine", exe, "*.NG"], src)
+        nt = (made[30][0] - made[10][0]) / 20
+        k32 = (made[30][1] - made[10][1]) / 20
+        print(f"  {p:7s} calls per file: {nt:.0f} system calls (ntdll Nt*), {k32:.0f} calls into kernel32")
+    for src in list(dirs.values()) + list(small.values()):
+        shutil.rmtree(src)
+
 
 def main():
     if len(sys.argv) < 2:
@@ -289,8 +432,8 @@ def main():
     base = "/dev/shm" if os.path.isdir("/dev/shm") else None
     with tempfile.TemporaryDirectory(prefix="nglist-bench-", dir=base) as work:
         for s in sections:
-            {"throughput": throughput, "many": many, "memory": memory,
-             "single": single, "bindfs": bindfs, "busy": busy}[s](build, work)
+            {"throughput": throughput, "many": many, "memory": memory, "single": single, "bindfs": bindfs,
+             "busy": busy, "dos": dos, "wine": wine}[s](build, work)
 
 
 if __name__ == "__main__":

@@ -1,7 +1,8 @@
 // Writes a database of about MEGABYTES of realistic text lines, or COUNT
 // small ones:
 //   mkdb MEGABYTES FILE            lines of ~49 bytes: boxes, indented text
-//   mkdb --short MEGABYTES FILE    lines of 25-35 bytes, 1-3% space runs
+//   mkdb --short MEGABYTES FILE    lines of ~30 bytes with space runs, dropped
+//                                  codes and characters from 0x80 up
 //   mkdb --many COUNT DIR          (DIR/guide00001.ng ...)
 #include "examples/encoder.h"
 
@@ -43,37 +44,43 @@ struct Random {
     }
 };
 
-// A page of short lines, as body bytes: each line 25 to 35 bytes before its
-// line end, 1 to 3 in every hundred of its bytes (the page chooses the
-// rate) starting a space run of 2 to 20 blanks, and now and then a line
-// framed in box drawing or holding accented words.
+// A page of short lines, as body bytes, in the mix users' databases hold:
+// lines of 20 to 40 bytes (30 on average) before their line end, words and
+// blanks in which 2.3% of the bytes start a space run of 2 to 20 blanks,
+// 2.3% are control codes that the listing drops (half of them the five the
+// table keeps below 32: 0x05, 0x10, 0x12, 0x13, 0x16), and 6.6% are
+// characters from 0x80 up.
 std::string short_page(Random& r) {
-    const unsigned percent = 1 + r.below(3);
+    static const unsigned char kKept[] = {0x05, 0x10, 0x12, 0x13, 0x16};
     std::string b;
+    const char* w = "";
+    bool between = false;
     for (unsigned l = 0; l < 32; ++l) {
-        const unsigned len = 25 + r.below(11);
-        const unsigned kind = r.below(16);
-        unsigned n = 0;
-        auto put = [&](unsigned char c) {
-            b.push_back(static_cast<char>(ng::raw(c)));
-            ++n;
-        };
-        if (kind == 0) put(0xB3);
-        while (n < len) {
-            if (r.below(100) < percent * 5) {   // a word and a blank: ~5 bytes
-                unsigned run = 2 + r.below(19);
+        const unsigned len = 20 + r.below(21);
+        for (unsigned n = 0; n < len;) {
+            const unsigned pick = r.below(1000);
+            if (pick < 23 && n + 2 <= len) {
                 b.push_back(static_cast<char>(ng::RAW_SPACE_RUN));
-                b.push_back(static_cast<char>(run ^ 0x1A));
+                b.push_back(static_cast<char>((2 + r.below(19)) ^ 0x1A));
                 n += 2;
                 continue;
             }
-            const char* w = kind == 1 && n > 10 ? "caf\x82 na\x8Bve" : kWords[r.below(16)];
-            for (; *w && n < len; ++w) put(static_cast<unsigned char>(*w));
-            if (n < len) put(' ');
+            unsigned char raw;
+            if (pick < 46) {   // a code below 32 that is neither a line end nor a run
+                raw = r.below(2) ? kKept[r.below(5)] : static_cast<unsigned char>(1 + r.below(31));
+                if (raw == ng::RAW_LINE_END) raw = 0x1B;
+            } else if (pick < 112) {
+                raw = ng::raw(static_cast<unsigned char>(0x80 + r.below(0x7F)));
+            } else {   // words, a blank between them
+                if (!*w) {
+                    w = between ? " " : kWords[r.below(16)];
+                    between = !between;
+                }
+                raw = ng::raw(static_cast<unsigned char>(*w++));
+            }
+            b.push_back(static_cast<char>(raw));
+            ++n;
         }
-        if (kind == 0) put(0xB3);
-        if (kind == 2)
-            for (unsigned i = 0; i < 4; ++i) put(0xC4);
         b.push_back(static_cast<char>(ng::RAW_LINE_END));
     }
     return b;

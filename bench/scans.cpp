@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
     const struct {
         Scanner scanner;
         const char* name;
-    } scans[] = {{Scanner::WORD, "word"}, {Scanner::SSE2, "SSE2"}, {Scanner::AVX2, "AVX2"}};
+    } scans[] = {{Scanner::BYTE, "byte"}, {Scanner::SSE2, "SSE2"}, {Scanner::AVX2, "AVX2"}};
     double best[3] = {1e30, 1e30, 1e30};
     for (int r = 0; r < rounds; ++r) {
         for (int k = 0; k < 3; ++k) {

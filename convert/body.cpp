@@ -6,13 +6,14 @@
 #include <cstdint>
 #include <cstring>
 
-extern const BlockScan WORD_SCAN = {scan_blocks<lanes::Word>, lanes::Word::BLOCK};
-
 namespace {
+
+// The byte scan alone takes no blocks.
+const BlockScan BYTE_SCAN = {nullptr, 0};
 
 const BlockScan* scan_of(Scanner s) {
     switch (s) {
-    case Scanner::WORD: return &WORD_SCAN;
+    case Scanner::BYTE: return &BYTE_SCAN;
     case Scanner::SSE2: return SSE2_SCAN.scan ? &SSE2_SCAN : nullptr;
     case Scanner::AVX2:
 #if defined(__x86_64__)
@@ -34,9 +35,106 @@ constexpr std::size_t PROGRESS_CHUNK = dos::WRITE_BUFFER / 2 < (1 << 14) ? dos::
 // it could.
 static_assert(2 * LISTING_ROOM <= OUTPUT_SIZE && 2 * PROGRESS_ROOM <= PROGRESS_CHUNK, "the rooms fit the buffers");
 
-}  // namespace
+// The body stage's buffers as decoding fills them: the listing lines are
+// built in Output one after another with their line ends, and written out
+// whenever Output is nearly full, so that a line of any length goes out
+// whole, in pieces, in the same memory; the progress text is stored
+// straight into standard error's buffer.
+class Body {
+public:
+    Body() {
+        c_.p = c_.line = Output;
+        c_.p_end = Output + sizeof Output;
+        c_.count = countdown_of(DTA.size);
+        reserve_progress();
+    }
 
-bool scanner_available(Scanner s) { return scan_of(s) != nullptr; }
+    // Decodes the bytes that one read of the database brings, as far as
+    // the count covers them; false when there were none.
+    bool decode_read() {
+        std::size_t avail;
+        const unsigned char* const s = fp.window(&avail);
+        if (avail == 0) return false;   // the file ended early, or a read failed
+        // DTA.size is `base` less what has been taken from the buffer.
+        c_.s = c_.q = s;
+        c_.base = DTA.size;
+        c_.have = s + avail;
+        c_.stop = static_cast<std::uint64_t>(c_.base) < avail ? s + static_cast<std::size_t>(c_.base) : c_.have;
+        const std::ptrdiff_t block = scanning->block;
+        bool whole = true;
+        while (whole && c_.q < c_.stop) {
+            make_room();
+            // Blocks while a block and the block after it are at hand,
+            // then the bytes that are left one at a time.
+            if (scanning->scan && c_.stop - c_.q >= block && c_.have - c_.q > 2 * block)
+                scanning->scan(c_);
+            else
+                whole = scan_bytes(c_);
+        }
+        fp.skip(static_cast<std::size_t>(c_.q - s));
+        DTA.size = c_.base - (c_.q - s);
+        if (!whole) run_past_read();
+        return true;
+    }
+
+    // Text after the last line end is a line as well; everything goes out,
+    // and the progress line is wiped.
+    void finish() {
+        dos::std_error.commit(static_cast<std::size_t>(c_.e - shown_));
+        if (c_.p_end - c_.p < 2) spill();
+        if (pending()) {
+            std::memcpy(c_.p, "\r\n", 2);
+            c_.p += 2;
+        }
+        spill();
+        dos::std_error.print("%-20s \r", " ");
+    }
+
+private:
+    // Whether the current line holds anything yet.
+    bool pending() const { return c_.p != c_.line || (spilled_ && c_.line == Output); }
+
+    // Writes out what Output holds; the current line goes on at its start.
+    void spill() {
+        ot.write_plain(Output, static_cast<std::size_t>(c_.p - Output));
+        spilled_ = pending();
+        c_.p = c_.line = Output;
+    }
+
+    void reserve_progress() {
+        shown_ = c_.e = dos::std_error.reserve(PROGRESS_CHUNK);
+        c_.e_end = c_.e + PROGRESS_CHUNK;
+    }
+
+    // Room for the widest step of either scan.
+    void make_room() {
+        if (c_.p_end - c_.p < static_cast<std::ptrdiff_t>(LISTING_ROOM)) spill();
+        if (c_.e_end - c_.e < static_cast<std::ptrdiff_t>(PROGRESS_ROOM)) {
+            dos::std_error.commit(static_cast<std::size_t>(c_.e - shown_));
+            reserve_progress();
+        }
+    }
+
+    // A space run's code ended the read: its count is the first byte of the
+    // next read, 0 at the end of the file.  The room made for the last step
+    // holds the blanks.
+    void run_past_read() {
+        int b = fp.getc();
+        DTA.size -= 1;
+        if (b >= 0) {
+            scan_blanks(c_.p, static_cast<unsigned>(b) ^ 0x1Au);
+            c_.p += static_cast<unsigned>(b) ^ 0x1Au;
+        }
+    }
+
+    Scan c_{};
+    char* shown_;   // the progress text from here on is not committed yet
+    // Part of the current line has gone out already (while it began at
+    // Output's start).
+    bool spilled_ = false;
+};
+
+}  // namespace
 
 unsigned scanner_block(Scanner s) {
     const BlockScan* b = scan_of(s);
@@ -49,84 +147,13 @@ bool use_scanner(Scanner s) {
     return b != nullptr;
 }
 
-// The listing lines are built in Output one after another with their line
-// ends, and written out whenever Output is nearly full: so a line of any
-// length goes out whole, in pieces, in the same memory.
 void NGBody() {
-    // The widest scan there is; the word scan always is.
-    static const Scanner widest_first[] = {Scanner::AVX2, Scanner::SSE2, Scanner::WORD};
+    // The widest scan there is; the byte scan always is.
+    static const Scanner widest_first[] = {Scanner::AVX2, Scanner::SSE2, Scanner::BYTE};
     for (Scanner s : widest_first)
         if (!scanning) scanning = scan_of(s);
-    const std::ptrdiff_t block = scanning->block;
-    Scan c{};
-    c.p = c.line = Output;
-    c.p_end = Output + sizeof Output;
-    // Part of the current line has gone out already (while it began at
-    // Output's start).
-    bool spilled = false;
-    auto pending = [&] { return c.p != c.line || (spilled && c.line == Output); };
-    c.count = countdown_of(DTA.size);
-    char* shown = c.e = dos::std_error.reserve(PROGRESS_CHUNK);
-    c.e_end = c.e + PROGRESS_CHUNK;
-
-    auto spill = [&] {
-        ot.write_plain(Output, static_cast<std::size_t>(c.p - Output));
-        spilled = pending();
-        c.p = c.line = Output;
-    };
-    auto make_room = [&] {
-        if (c.p_end - c.p < static_cast<std::ptrdiff_t>(LISTING_ROOM)) spill();
-        if (c.e_end - c.e < static_cast<std::ptrdiff_t>(PROGRESS_ROOM)) {
-            dos::std_error.commit(static_cast<std::size_t>(c.e - shown));
-            shown = c.e = dos::std_error.reserve(PROGRESS_CHUNK);
-            c.e_end = c.e + PROGRESS_CHUNK;
-        }
-    };
-
-    while (DTA.size > 0 && !ot.error()) {
-        std::size_t avail;
-        const unsigned char* const s = fp.window(&avail);
-        if (avail == 0) break;   // the file ended early, or a read failed
-
-        // Work through the buffered bytes that the count still covers;
-        // DTA.size is `base` less what has been taken from the buffer.
-        c.s = c.q = s;
-        c.base = DTA.size;
-        c.have = s + avail;
-        c.stop = static_cast<std::uint64_t>(c.base) < avail ? s + static_cast<std::size_t>(c.base) : c.have;
-        bool run_at_end = false;
-        while (c.q < c.stop) {
-            make_room();
-            // Blocks while a block and the block after it are at hand,
-            // then the bytes that are left one at a time.
-            if (c.stop - c.q >= block && c.have - c.q > 2 * block) {
-                scanning->scan(c);
-            } else if (!scan_bytes(c)) {
-                run_at_end = true;
-                break;
-            }
-        }
-        fp.skip(static_cast<std::size_t>(c.q - s));
-        DTA.size = c.base - (c.q - s);
-        if (run_at_end) {
-            // The count is the first byte of the next read; 0 at the end
-            // of the file.  The room made for the last step holds it.
-            int b = fp.getc();
-            DTA.size -= 1;
-            if (b >= 0) {
-                scan_blanks(c.p, static_cast<unsigned>(b) ^ 0x1Au);
-                c.p += static_cast<unsigned>(b) ^ 0x1Au;
-            }
-        }
+    Body body;
+    while (DTA.size > 0 && !ot.error() && body.decode_read()) {
     }
-    dos::std_error.commit(static_cast<std::size_t>(c.e - shown));
-
-    // Text after the last line end is a line as well.
-    if (c.p_end - c.p < 2) spill();
-    if (pending()) {
-        std::memcpy(c.p, "\r\n", 2);
-        c.p += 2;
-    }
-    spill();
-    dos::std_error.print("%-20s \r", " ");
+    body.finish();
 }

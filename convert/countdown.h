@@ -6,7 +6,7 @@
 // a power of ten.
 //
 // Plain data and functions of internal linkage, so that every width of the
-// body scan (convert/lanes.h) can share them.
+// body scan (convert/lanes.h) can share them, but for countdown_of().
 #pragma once
 
 #include <cstdint>
@@ -31,6 +31,11 @@ struct Countdown {
     char head[16];
 };
 
+// The count v and its text, worked out afresh: out of line, in a file of
+// its own, since it is seldom called and writes its head with the
+// formatter's decimal(), which no file built for AVX2 may build a copy of.
+Countdown countdown_of(std::int64_t v);
+
 namespace {
 
 constexpr std::uint64_t DIGIT_ONES = 0x0101010101010101;
@@ -46,35 +51,6 @@ inline std::uint64_t countdown_digits(std::uint64_t x) {
     v += hundreds * (0x10000 - 100);
     std::uint64_t tens = ((v * 103) >> 10) & 0x000F000F000F000F;   // n / 10 for n < 179
     return v + tens * (0x100 - 10);
-}
-
-// The count v and its text, worked out afresh.
-__attribute__((noinline)) Countdown countdown_of(std::int64_t v) {
-    Countdown c;
-    std::uint64_t u = v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
-    std::uint64_t high = u / 100000000;
-    c.value = v;
-    c.low = countdown_digits(u % 100000000);
-    // Built from the end of the first 24 bytes; copied 16 bytes at once.
-    char digits[24 + 16] = {};
-    char* d = digits + 24;
-    for (std::uint64_t h = high; h; h /= 10) *--d = static_cast<char>('0' + h % 10);
-    if (v < 0) *--d = '-';
-    c.head_len = static_cast<unsigned>(digits + 24 - d);
-    std::memcpy(c.head, d, sizeof c.head);
-    // All but the last of low's leading zeros go unshown when nothing
-    // comes before them.
-    c.zeros = 0;
-    if (high == 0)
-        while (c.zeros < 7 && (c.low >> (56 - 8 * c.zeros) & 0xFF) == 0) ++c.zeros;
-    // Below 10^k, for k digits fewer than the eight less those zeros and
-    // one, the text gets shorter; below high * 10^8 the head changes.
-    std::int64_t floor = high ? static_cast<std::int64_t>(high * 100000000) : 1;
-    for (unsigned k = c.zeros; k < 7 && !high; ++k) floor *= 10;
-    c.floor = v < 0 ? INT64_MAX : high == 0 && c.zeros == 7 ? 0 : floor;
-    c.tail = c.head_len + 8 - c.zeros;
-    c.length = c.tail + 2;
-    return c;
 }
 
 // The digits of 0 to 99, most lines' lengths, as countdown_digits() gives

@@ -35,8 +35,11 @@ struct Scan {
 // What decoding `bytes` body bytes may need: in the listing, at most 255
 // blanks for each two of them, and stores that reach up to 128 bytes
 // further; in the progress text, at most 24 bytes for each.
+// (Of internal linkage, as everything here that makes code: see below.)
+namespace {
 constexpr std::size_t listing_room(std::size_t bytes) { return (bytes + 1) / 2 * 255 + 128; }
 constexpr std::size_t progress_room(std::size_t bytes) { return bytes * 24 + 64; }
+}  // namespace
 
 // The most bytes one step of either scan decodes: a block of the widest
 // scan built, or as many one at a time; and the rooms made for a step.
@@ -45,13 +48,12 @@ constexpr std::size_t LISTING_ROOM = listing_room(STEP);
 constexpr std::size_t PROGRESS_ROOM = progress_room(STEP);
 
 // A scan over whole blocks: `scan` decodes while blocks of `block` bytes
-// and the rooms for them fit.  This build holds the word scan always, the
-// others where the host and the compiler have them (else `scan` is null).
+// and the rooms for them fit.  This build holds each where the host and
+// the compiler have it (else `scan` is null).
 struct BlockScan {
     void (*scan)(Scan&);
     unsigned block;
 };
-extern const BlockScan WORD_SCAN;
 extern const BlockScan SSE2_SCAN;
 extern const BlockScan AVX2_SCAN;
 
@@ -60,7 +62,7 @@ namespace {
 // n blanks at p, eight at a time: up to seven more are stored, which the
 // rooms allow and later bytes overwrite.
 inline void scan_blanks(char* p, unsigned n) {
-    const std::uint64_t blanks = lanes::ONES * ' ';
+    const std::uint64_t blanks = 0x2020202020202020;
     for (unsigned k = 0; k < n; k += 8) std::memcpy(p + k, &blanks, 8);
 }
 
@@ -71,32 +73,74 @@ inline void scan_line_end(Scan& c, char* p, const unsigned char* q) {
     c.e += countdown_text(c.count, c.e);
 }
 
-// Decodes up to STEP bytes one at a time.  False when a space run's count
-// lies past the buffered bytes, with q after its code.
+// The most that one byte stores: a space run's blanks with scan_blanks'
+// stores past them, and a line end's progress text.
+constexpr std::ptrdiff_t RUN_MOST = 256;
+constexpr std::ptrdiff_t PROGRESS_TEXT = 24;
+static_assert(LISTING_ROOM >= RUN_MOST && PROGRESS_ROOM >= PROGRESS_TEXT, "a step's rooms hold any one byte");
+
+// Stores the characters from q on, translated, up to lim or the first
+// byte that is none; gives that byte's value (0 at lim).
+inline unsigned scan_characters(const unsigned char*& q, char*& p, const unsigned char* lim) {
+#if defined(NGLIST_DOS)
+    // Six instructions a byte, where the compiler's loop takes nine: the
+    // addresses are those of the one segment, SI and DI.
+    unsigned n = static_cast<unsigned>(lim - q), v = 0;
+    asm("jcxz 3f\n"
+        "1:\tlodsb\n\txlat\n\tcmpb $32, %%al\n\tjb 2f\n\tstosb\n\tloop 1b\n\tjmp 3f\n"
+        "2:\tdec %%si\n"
+        "3:"
+        : "+S"(q), "+D"(p), "+c"(n), "+a"(v)
+        : "b"(Table)
+        : "cc", "memory");
+    return n ? v & 0xFF : 0;
+#else
+    unsigned v = 0;
+    while (q < lim && (v = Table[*q]) >= 32) {
+        *p++ = static_cast<char>(v);
+        ++q;
+    }
+    return q < lim ? v : 0;
+#endif
+}
+
+// Decodes one byte at a time, a table look-up each, until the bytes that
+// the count covers end or a byte finds too little room for what it
+// stores (the caller makes room and calls again).  False when a space
+// run's count lies past the buffered bytes, with q after its code.
 inline bool scan_bytes(Scan& c) {
     const unsigned char* q = c.q;
     char* p = c.p;
-    constexpr std::ptrdiff_t MOST = STEP;
-    const unsigned char* const lim = q + (c.stop - q < MOST ? c.stop - q : MOST);
+    // Up to the next run, a byte stores at most two listing bytes.  A run
+    // whose count lies past the count's end leaves q after stop.
+    auto limit = [&c](const unsigned char* from, const char* to) {
+        const std::ptrdiff_t fit = (c.p_end - to) / 2, left = c.stop - from;
+        return from + (left < fit ? (left > 0 ? left : 0) : fit);
+    };
+    const unsigned char* lim = limit(q, p);
     bool whole = true;
-    while (q < lim) {
-        unsigned v = Table[*q++];
-        if (v >= 32) {
-            *p++ = static_cast<char>(v);
-        } else if (v == LINE_END) {
+    for (;;) {
+        const unsigned v = scan_characters(q, p, lim);
+        if (q == lim) break;
+        if (v == LINE_END) {
+            if (c.e_end - c.e < PROGRESS_TEXT) break;
             std::memcpy(p, "\r\n", 2);   // what text mode stores for "\n"
             p += 2;
-            scan_line_end(c, p, q);
+            scan_line_end(c, p, ++q);
         } else if (v == SPACE_RUN) {
+            if (c.p_end - p < RUN_MOST) break;
             // The count is the next byte as stored, XOR 0x1A; it is taken
             // even past the size.
-            if (q == c.have) {
+            if (++q == c.have) {
                 whole = false;
                 break;
             }
             unsigned n = *q++ ^ 0x1Au;
             scan_blanks(p, n);
             p += n;
+            lim = limit(q, p);
+        } else {
+            ++q;   // dropped
         }
     }
     c.q = q;
@@ -131,7 +175,6 @@ void scan_blocks(Scan& scan) {
         std::uint64_t runs, ends;
         std::uint64_t mask = L::classify(q, &runs, &ends);
         L::translate(p, q);
-        const std::int64_t left = c.base - (q - c.s);   // the count at the block's start
         std::size_t at = 0;   // the block's bytes before this are done
         while (mask) {
             std::size_t i = static_cast<std::size_t>(__builtin_ctzll(mask));
@@ -147,11 +190,7 @@ void scan_blocks(Scan& scan) {
             p += n | end << 1;   // n is 0 but for a run
             at = i + 1 + run;
             mask &= ~((1 + 2 * run) << i);   // a run's count is no code
-            if (end) {
-                c.line = p;
-                countdown_to(c.count, left - static_cast<std::int64_t>(at));
-                c.e += countdown_text(c.count, c.e);
-            }
+            if (end) scan_line_end(c, p, q + at);
             L::translate(p, q + at);
         }
         std::size_t rest = B - (at < B ? at : B);

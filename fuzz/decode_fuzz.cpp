@@ -53,10 +53,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const struct {
         Scanner scanner;
         const char* name;
-    } scans[] = {{Scanner::WORD, "word"}, {Scanner::SSE2, "SSE2"}, {Scanner::AVX2, "AVX2"}};
+    } scans[] = {{Scanner::BYTE, "byte"}, {Scanner::SSE2, "SSE2"}, {Scanner::AVX2, "AVX2"}};
     for (const auto& s : scans) {
         if (!use_scanner(s.scanner)) continue;
-        const bool bytewise = window <= 2 * std::size_t{scanner_block(s.scanner)};
+        const std::size_t block = scanner_block(s.scanner);
+        const bool bytewise = block == 0 || window <= 2 * block;
         if (bytewise && bytewise_run) continue;
         bytewise_run |= bytewise;
         // The listing compared as it is written, in the conversion's

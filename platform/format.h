@@ -15,8 +15,8 @@ namespace format_detail {
 
 // Writes the decimal digits of v so that they end at `end`; gives their
 // start.
-inline char* decimal(long v, char* end) {
-    unsigned long u = v < 0 ? 0ul - static_cast<unsigned long>(v) : static_cast<unsigned long>(v);
+inline char* decimal(long long v, char* end) {
+    unsigned long long u = v < 0 ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
     do {
         *--end = static_cast<char>('0' + u % 10);
         u /= 10;

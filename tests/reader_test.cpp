@@ -97,14 +97,18 @@ protected:
         if (!use_scanner(GetParam())) GTEST_SKIP() << "not on this processor";
     }
     void TearDown() override {
-        if (!use_scanner(Scanner::AVX2) && !use_scanner(Scanner::SSE2)) use_scanner(Scanner::WORD);
+        for (Scanner s : {Scanner::AVX2, Scanner::SSE2, Scanner::BYTE})
+            if (use_scanner(s)) break;
     }
 };
 
-INSTANTIATE_TEST_SUITE_P(EveryScan, Body, ::testing::Values(Scanner::WORD, Scanner::SSE2, Scanner::AVX2),
-                         [](const ::testing::TestParamInfo<Scanner>& i) {
-                             return i.param == Scanner::WORD ? "Word" : i.param == Scanner::SSE2 ? "Sse2" : "Avx2";
-                         });
+std::string scan_name(const ::testing::TestParamInfo<Scanner>& i) {
+    static const char* const names[] = {"Byte", "Sse2", "Avx2"};
+    return names[static_cast<int>(i.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryScan, Body,
+                         ::testing::Values(Scanner::BYTE, Scanner::SSE2, Scanner::AVX2), scan_name);
 
 // Body bytes after a full header, and the listing lines they give.
 TEST_P(Body, DecodesTheBody) {
@@ -232,6 +236,22 @@ TEST_P(Body, StopsWhereAShrunkenFileEndsAndKeepsWhatItDecoded) {
 
     Result whole = convert("--" + ng::body("whole\n"));
     EXPECT_LE(whole.left, 0);
+}
+
+// A count that ends at a space run's code (a file that grew after it was
+// found): the run's count is the next byte all the same, and decoding
+// stops there, with more bytes at hand in the same read, at any place in
+// a block or past the blocks.
+TEST_P(Body, TakesARunsCountPastTheCountsEndAndStops) {
+    for (std::size_t before : {0, 1, 62, 63, 64, 100, 190, 300}) {
+        std::string body = ng::body(std::string(before, 'a')) + bytes({0xE5, 5 ^ 0x1A}) + ng::body("after\n");
+        body += std::string(300, '\x5B');
+        const std::int64_t count = static_cast<std::int64_t>(before) + 1;
+        Result r = convert("--" + body, count - static_cast<std::int64_t>(body.size()));
+        EXPECT_EQ(r.listing, std::string(before, 'a') + "     \r\n") << before;
+        EXPECT_EQ(r.err, kClear) << before;
+        EXPECT_EQ(r.left, -1) << before;
+    }
 }
 
 TEST_P(Body, EndsALastLineThatFilledTheBufferExactly) {

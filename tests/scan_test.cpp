@@ -1,8 +1,6 @@
-// The pieces of the body scan on their own: the word's masks, exact for
-// every byte beside any other on either byte order, and the progress
-// count's digits, kept from line to line, against printf.
+// The progress count's digits on their own, kept from line to line,
+// against printf.
 #include "convert/countdown.h"
-#include "convert/lanes.h"
 
 #include <gtest/gtest.h>
 
@@ -10,44 +8,6 @@
 #include <string>
 
 namespace {
-
-// Byte values where the masks' sums could carry or borrow into a
-// neighbour: around 0x00, 0x1A, 0x20, 0x80 and 0xE5.
-const unsigned kNeighbours[] = {0x00, 0x01, 0x19, 0x1A, 0x1B, 0x1F, 0x20, 0x21, 0x5F, 0x60,
-                                0x7F, 0x80, 0x9A, 0xE4, 0xE5, 0xE6, 0xFA, 0xFF};
-
-// Every byte value in every lane, among every neighbour: each lane's flag
-// is its own byte's, and nothing else's.
-TEST(WordMasks, FlagEachByteAloneWhateverItsNeighbours) {
-    for (unsigned lane = 0; lane < 8; ++lane)
-        for (unsigned b = 0; b < 256; ++b)
-            for (unsigned n : kNeighbours) {
-                std::uint64_t w = lanes::ONES * n;
-                w = (w & ~(std::uint64_t{0xFF} << 8 * lane)) | std::uint64_t{b} << 8 * lane;
-                for (unsigned k = 0; k < 8; ++k) {
-                    unsigned v = k == lane ? b : n;
-                    std::uint64_t top = std::uint64_t{0x80} << 8 * k;
-                    ASSERT_EQ((lanes::word_below32(w) & top) != 0, v < 32) << b << " " << n << " " << k;
-                    ASSERT_EQ((lanes::word_runs(w) & top) != 0, v == 0xE5) << b << " " << n << " " << k;
-                    ASSERT_EQ((lanes::word_ends(w) & top) != 0, v == 0x00 || v == 0x1A) << b << " " << n << " " << k;
-                }
-            }
-}
-
-// The flags gathered into a mask whose bit i is the i'th byte in memory,
-// for a word loaded on a little-endian host and on a big-endian one.
-TEST(WordMasks, GatherInMemoryOrderOnEitherByteOrder) {
-    for (unsigned bits = 0; bits < 256; ++bits) {
-        std::uint64_t little = 0, big = 0;   // the top bit of each flagged byte
-        for (unsigned i = 0; i < 8; ++i)
-            if (bits >> i & 1) {
-                little |= std::uint64_t{0x80} << 8 * i;
-                big |= std::uint64_t{0x80} << 8 * (7 - i);
-            }
-        EXPECT_EQ(lanes::gather_little(little), bits);
-        EXPECT_EQ(lanes::gather_big(big), bits);
-    }
-}
 
 TEST(Countdown, DigitsOfEveryWidth) {
     for (std::uint64_t x : {0ull, 7ull, 10ull, 99ull, 100ull, 4321ull, 9999ull, 10000ull, 123456ull, 99999999ull}) {

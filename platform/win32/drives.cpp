@@ -29,7 +29,9 @@ Drive drives[26];
 int current = -1;   // none until started
 
 // The drives there are, read once a run: the system takes some time over
-// it, and a pattern asks many times.
+// it (Wine lists every device), and a pattern asks many times.  A drive
+// that goes away meanwhile fails at its next open, as any path that is
+// gone does.
 DWORD drives_present = 0;
 
 bool drive_exists(int d) { return d >= 0 && d < 26 && (drives_present >> d & 1); }
