@@ -755,6 +755,22 @@ TEST_F(CliWhole, TwoRunsInOneDirectoryEachWriteWholeListings) {
     EXPECT_EQ(scratch("work"), std::vector<std::string>{});
 }
 
+// A listing this user may not write is not replaced (root may write any).
+TEST_F(CliSafety, AReadOnlyListingIsRefused) {
+    if (!target().windows && geteuid() == 0) GTEST_SKIP() << "root may write any file";
+    tmp.write("a.ng", database("a\n"));
+    tmp.write("b.ng", database("b\n"));
+    tmp.write("A.TXT", "earlier");
+    ASSERT_EQ(chmod((tmp / "A.TXT").c_str(), 0444), 0);
+    Outcome r = nglist(tmp, tmp.path(), {"*.NG"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("nglist: cannot create " + root + "\\A.TXT: is read-only; not replaced\n"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(tmp.read("A.TXT"), "earlier");
+    EXPECT_EQ(tmp.read("B.TXT"), kHeaderListing + "b\r\n");
+    chmod((tmp / "A.TXT").c_str(), 0644);
+}
+
 TEST_F(CliWhole, AReplacedListingKeepsItsPermissions) {
     if (target().windows) GTEST_SKIP() << "permission bits of the host's own";
     tmp.write("a.ng", database("a\n"));

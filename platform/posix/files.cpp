@@ -171,7 +171,11 @@ bool look(const char* path, Found* found, int* err) {
         found->info = info_of(st);
         found->attributes = st.st_mode & 0777;   // never the set-id bits
         // What this user could not have written is not replaced either.
-        found->read_only = faccessat(AT_FDCWD, r.host.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES;
+        // The owner's write bit (or root) answers that without the system
+        // being asked; ACLs, groups and others' files need the question.
+        uid_t me = geteuid();
+        bool writable = me == 0 || (st.st_uid == me && (st.st_mode & S_IWUSR));
+        found->read_only = !writable && faccessat(AT_FDCWD, r.host.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES;
     }
     return true;
 }
