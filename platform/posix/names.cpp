@@ -1,5 +1,7 @@
 #include "names.h"
 
+#include "../imitation/scratch.h"
+
 #include <dirent.h>
 #include <unistd.h>
 
@@ -73,19 +75,6 @@ void note_created(const std::string& dir, std::string_view name) {
 const std::string& scratch_prefix() {
     static const std::string prefix = ".nglist-" + std::to_string(getpid()) + "-";
     return prefix;
-}
-
-// Any run's, so that two runs in one directory never take each other's
-// unfinished listings: ".nglist-", digits, '-', digits.
-bool is_scratch(std::string_view name) {
-    constexpr std::string_view start = ".nglist-";
-    if (!name.starts_with(start)) return false;
-    name.remove_prefix(start.size());
-    std::size_t dash = name.find('-');
-    auto digits = [](std::string_view d) {
-        return !d.empty() && d.find_first_not_of("0123456789") == std::string_view::npos;
-    };
-    return dash != std::string_view::npos && digits(name.substr(0, dash)) && digits(name.substr(dash + 1));
 }
 
 }  // namespace dos::posix

@@ -25,9 +25,8 @@ const Entries* list_dir(const std::string& dir, bool fresh, int* err);
 void note_created(const std::string& dir, std::string_view name);
 
 // The start of the names of the program's own new files, each of which is
-// to take a listing's name once it is whole: ".nglist-PID-".  Those of
-// any run are never matched, and never kept in a listing.
+// to take a listing's name once it is whole: ".nglist-PID-" (those of any
+// run are never kept in a listing: imitation/scratch.h).
 const std::string& scratch_prefix();
-bool is_scratch(std::string_view name);
 
 }  // namespace dos::posix

@@ -1,3 +1,4 @@
+#include "../imitation/scratch.h"
 #include "../imitation/search.h"
 #include "../imitation/upper.h"
 #include "win32.h"
@@ -34,7 +35,7 @@ public:
         }
         do {
             std::string name;
-            if (!win32::narrow(data.cFileName, &name)) continue;
+            if (!win32::narrow(data.cFileName, &name) || is_scratch(name)) continue;
             std::int64_t size = static_cast<std::int64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
             unsigned attrib = data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY ? A_SUBDIR : A_NORMAL;
             names->push_back({std::move(name), size, attrib, true});

@@ -1,5 +1,6 @@
 // Where a listing may be made: never under a name the system takes for a
 // device, never through a link.
+#include "platform/dos.h"
 #include "platform/stream.h"
 #include "tests/win32/wfiles.h"
 
@@ -93,6 +94,19 @@ TEST_F(Listing, AReadOnlyOneIsRefusedAndAHiddenOneStaysHidden) {
     ASSERT_TRUE(out->close());
     EXPECT_EQ(wtest::get(L"D:\\ATTRIB\\HIDDEN.TXT"), "new\r\n");
     EXPECT_EQ(static_cast<bool>(GetFileAttributesW(L"D:\\ATTRIB\\HIDDEN.TXT") & FILE_ATTRIBUTE_HIDDEN), kept);
+}
+
+// Another run's unfinished listing is never matched, nor is this run's.
+TEST_F(Listing, AnUnfinishedListingIsNeverMatched) {
+    ASSERT_TRUE(wtest::fresh_dir(L"D:\\SCRATCH"));
+    ASSERT_TRUE(wtest::put(L"D:\\SCRATCH\\.nglist-12-0", "half"));
+    ASSERT_TRUE(wtest::put(L"D:\\SCRATCH\\.nglist-x", "a name like one"));
+    std::vector<std::string> names;
+    dos::find_t found;
+    for (unsigned e = dos::_dos_findfirst("D:\\SCRATCH\\*.*", 0xFF, &found); e == 0; e = dos::_dos_findnext(&found))
+        names.push_back(found.name);
+    EXPECT_EQ(names, std::vector<std::string>{".NGLIST-X"});
+    wtest::fresh_dir(L"D:\\SCRATCH");   // the runner finds no scratch file left
 }
 
 // D:\LINKS is made by the test runner from the host's side (Wine shows a
