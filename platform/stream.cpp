@@ -115,7 +115,7 @@ bool OutFile::holds_input(const char* path, const FileInfo& old, InFile& input) 
         if (n <= 0) break;
         got += static_cast<std::size_t>(n);
     }
-    host::close(h);
+    host::close(h);   // read only: its close loses nothing
     return got == want && std::memcmp(buf_, head, want) == 0;
 }
 

@@ -235,6 +235,9 @@ bool finish_output(bool keep, int* err) {
     pending.fd = -1;
     bool kept = keep && ::renameat(pending.dir, pending.scratch.c_str(), pending.dir, pending.name.c_str()) == 0;
     if (keep && !kept) *err = errno;
+    // The scratch file goes as best it can: the failure it follows is the
+    // one reported, and what had the name is untouched either way.  The
+    // directory was opened only to be searched: its close loses nothing.
     if (kept)
         posix::note_created(pending.host_dir, pending.name);
     else

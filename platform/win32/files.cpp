@@ -271,6 +271,7 @@ bool finish_output(bool keep, int* err) {
     pending.file = INVALID_HANDLE_VALUE;
     bool kept = keep && MoveFileExW(pending.scratch.c_str(), pending.name.c_str(), MOVEFILE_REPLACE_EXISTING);
     if (keep && !kept) *err = win32::error_code(GetLastError());
+    // As best it can: the failure it follows is the one reported.
     if (!kept) DeleteFileW(pending.scratch.c_str());
     return kept || !keep;
 }
