@@ -46,11 +46,21 @@ bool reached_directly(HANDLE f, const win32::Resolved& r) {
     std::wstring file = final_path(f);
     win32::Resolved up = r;
     up.steps.pop_back();
-    HANDLE d = CreateFileW(win32::system_path(up).c_str(), FILE_READ_ATTRIBUTES, SHARE_ALL, nullptr, OPEN_EXISTING,
-                           FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (d == INVALID_HANDLE_VALUE) return true;
-    std::wstring dir = final_path(d);
-    CloseHandle(d);
+    // The directory's own final path, kept for the next listing in it: the
+    // listings of a run go to one directory.  Should it have been put
+    // elsewhere meanwhile, a name in it reads as reached through a link,
+    // and is refused, never written through.
+    static std::wstring asked, answer;
+    std::wstring path = win32::system_path(up);
+    if (path != asked || answer.empty()) {
+        HANDLE d = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, SHARE_ALL, nullptr, OPEN_EXISTING,
+                               FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (d == INVALID_HANDLE_VALUE) return true;
+        asked = path;
+        answer = final_path(d);
+        CloseHandle(d);
+    }
+    std::wstring dir = answer;
     if (file.empty() || dir.empty()) return true;
     if (dir.back() != L'\\') dir += L'\\';
     dir += win32::widen(r.steps.back());
