@@ -127,12 +127,14 @@ InFile::Open open_input(const char* path, handle* h, FileInfo* info, int* err) {
         return InFile::FAILED;
     }
     std::wstring sys = win32::system_path(r);
-    DWORD a = GetFileAttributesW(sys.c_str());
-    if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY)) return InFile::NOT_REGULAR;
     HANDLE f = CreateFileW(sys.c_str(), GENERIC_READ, SHARE_ALL, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (f == INVALID_HANDLE_VALUE) {
-        *err = win32::error_code(GetLastError());
+        DWORD e = GetLastError();
+        // The system refuses to open a directory so: asked only then.
+        DWORD a = e == ERROR_ACCESS_DENIED ? GetFileAttributesW(sys.c_str()) : INVALID_FILE_ATTRIBUTES;
+        if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY)) return InFile::NOT_REGULAR;
+        *err = win32::error_code(e);
         return InFile::FAILED;
     }
     BY_HANDLE_FILE_INFORMATION i;
@@ -146,13 +148,20 @@ InFile::Open open_input(const char* path, handle* h, FileInfo* info, int* err) {
     return InFile::OPENED;
 }
 
+// The listing's path as look() resolved it, for create_output() to take
+// rather than resolve it again.
+win32::Resolved looked;
+std::string looked_path;
+
 bool look(const char* path, Found* found, int* err) {
     *found = Found{};
-    win32::Resolved r;
+    looked_path.clear();
+    win32::Resolved& r = looked;
     if (!win32::resolve(path, true, &r)) {
         *err = r.error;
         return false;
     }
+    looked_path = path;
     if (r.steps.empty()) {   // a drive's root
         found->kind = Found::DIRECTORY;
         return true;
@@ -237,7 +246,9 @@ bool identify(handle h, FileInfo* info) {
 
 OutFile::Create create_output(const char* path, const Found& old, handle* h, int* err) {
     win32::Resolved r;
-    if (!win32::resolve(path, true, &r) || r.steps.empty()) {
+    bool same = looked_path == path;
+    if (same) r = looked;
+    if ((!same && !win32::resolve(path, true, &r)) || r.steps.empty()) {
         *err = r.steps.empty() ? EISDIR : r.error;
         return OutFile::FAILED;
     }
