@@ -33,6 +33,19 @@ int open_quietly(const posix::Resolved& r, int flags) {
 // up once more after a fresh read of the directories on the way.
 bool gone(int err) { return err == ENOENT || err == ENOTDIR; }
 
+// Resolves `path` into `r` and hands it to `use(r, fresh)`, which gives 0
+// or an errno-style code; where either says the name is gone, the two are
+// tried once more after a fresh read.  Gives the last code, 0 if none.
+template <class Use>
+int with_fresh_retry(const char* path, bool may_be_new, posix::Resolved& r, Use use) {
+    int err = 0;
+    for (bool fresh : {false, true}) {
+        err = posix::resolve(path, may_be_new, &r, fresh) ? use(r, fresh) : r.error;
+        if (!gone(err)) break;
+    }
+    return err;
+}
+
 // The directory a listing is made in, for the *at calls: searched through
 // only, should it be one that may not be listed.
 int open_directory(const std::string& dir) {
@@ -103,63 +116,47 @@ bool write(handle h, const char* s, std::size_t n, int* err) {
 int close(handle h) { return ::close(static_cast<int>(h)) == 0 ? 0 : errno; }
 
 InFile::Open open_input(const char* path, handle* h, FileInfo* info, int* err) {
-    posix::Resolved& r = input_path;
-    for (bool fresh : {false, true}) {
-        if (!posix::resolve(path, false, &r, fresh)) {
-            *err = r.error;
-            if (fresh || !gone(r.error)) return InFile::FAILED;
-            continue;
-        }
+    InFile::Open made = InFile::FAILED;
+    *err = with_fresh_retry(path, false, input_path, [&](const posix::Resolved& r, bool) {
         // Nothing but a regular file is opened at all: opening a device can
         // do something of its own.  What the directory's listing knows to be
         // one needs no look of its own; the check after the open stays.
         struct stat st;
         if (r.kind != posix::Kind::REGULAR) {
-            if (::stat(r.host.c_str(), &st) != 0) {
-                *err = errno;
-                if (gone(*err) && !fresh) continue;
-                return InFile::FAILED;
+            if (::stat(r.host.c_str(), &st) != 0) return errno;
+            if (!S_ISREG(st.st_mode)) {
+                made = InFile::NOT_REGULAR;
+                return 0;
             }
-            if (!S_ISREG(st.st_mode)) return InFile::NOT_REGULAR;
         }
         int fd = open_quietly(r, O_RDONLY);
-        if (fd < 0) {
-            *err = errno;
-            if (gone(*err) && !fresh) continue;
-            return InFile::FAILED;
-        }
+        if (fd < 0) return errno;
         if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {   // replaced meanwhile
             ::close(fd);
-            return InFile::NOT_REGULAR;
+            made = InFile::NOT_REGULAR;
+            return 0;
         }
         *h = fd;
         *info = info_of(st);
-        *err = 0;   // a first try's
-        return InFile::OPENED;
-    }
-    return InFile::FAILED;
+        made = InFile::OPENED;
+        return 0;
+    });
+    return made;
 }
 
 bool look(const char* path, Found* found, int* err) {
-    posix::Resolved& r = listing_path;
     *found = Found{};
     struct stat st;
-    for (bool fresh : {false, true}) {
-        if (!posix::resolve(path, true, &r, fresh)) {
-            if (fresh || !gone(r.error)) {
-                *err = r.error;
-                return false;
-            }
-            continue;
-        }
-        if (!r.exists) return true;
-        if (lstat(r.host.c_str(), &st) == 0) break;
-        if (!gone(errno)) {
-            *err = errno;
-            return false;
-        }
-        if (fresh) return true;   // gone since the directory was read
-    }
+    bool there = false;
+    *err = with_fresh_retry(path, true, listing_path, [&](const posix::Resolved& r, bool fresh) {
+        if (!r.exists) return 0;
+        there = lstat(r.host.c_str(), &st) == 0;
+        if (there) return 0;
+        // Gone since the directory was read, even by a fresh read: missing.
+        return gone(errno) && fresh ? 0 : errno;
+    });
+    if (*err) return false;
+    if (!there) return true;
     if (S_ISLNK(st.st_mode)) {
         found->kind = Found::LINK;
     } else if (S_ISDIR(st.st_mode)) {
@@ -175,7 +172,8 @@ bool look(const char* path, Found* found, int* err) {
         // being asked; ACLs, groups and others' files need the question.
         uid_t me = geteuid();
         bool writable = me == 0 || (st.st_uid == me && (st.st_mode & S_IWUSR));
-        found->read_only = !writable && faccessat(AT_FDCWD, r.host.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES;
+        found->read_only =
+            !writable && faccessat(AT_FDCWD, listing_path.host.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES;
     }
     return true;
 }
@@ -188,22 +186,14 @@ bool identify(handle h, FileInfo* info) {
 }
 
 OutFile::Create create_output(const char* path, const Found& old, handle* h, int* err) {
-    posix::Resolved& r = listing_path;
     int dir = -1;
-    for (bool fresh : {false, true}) {
-        if (!posix::resolve(path, true, &r, fresh)) {
-            *err = r.error;
-            if (fresh || !gone(r.error)) return OutFile::FAILED;
-            continue;
-        }
+    *err = with_fresh_retry(path, true, listing_path, [&](const posix::Resolved& r, bool) {
         dir = open_directory(r.dir());
-        if (dir >= 0) break;
-        *err = errno;
-        if (fresh || !gone(*err)) break;
-    }
-    pending.name = r.name();
-    pending.host_dir = r.dir();
+        return dir < 0 ? errno : 0;
+    });
     if (dir < 0) return OutFile::FAILED;
+    pending.name = listing_path.name();
+    pending.host_dir = listing_path.dir();
     int fd;
     do {
         pending.scratch = posix::scratch_prefix() + std::to_string(scratch_count++);
@@ -227,7 +217,6 @@ OutFile::Create create_output(const char* path, const Found& old, handle* h, int
     pending.fd = fd;
     pending.dir = dir;
     *h = fd;
-    *err = 0;   // a first try's
     return OutFile::CREATED;
 }
 
