@@ -43,7 +43,7 @@ static_assert(2 * LISTING_ROOM <= OUTPUT_SIZE && 2 * PROGRESS_ROOM <= PROGRESS_C
 class Body {
 public:
     Body() {
-        c_.p = c_.line = Output;
+        c_.p = Output;
         c_.p_end = Output + sizeof Output;
         c_.count = countdown_of(DTA.size);
         reserve_progress();
@@ -91,14 +91,15 @@ public:
     }
 
 private:
-    // Whether the current line holds anything yet.
-    bool pending() const { return c_.p != c_.line || (spilled_ && c_.line == Output); }
+    // Whether the current line holds anything yet: a line end stores the
+    // only '\n' there is, since no character below 32 is kept.
+    bool pending() const { return c_.p != Output ? c_.p[-1] != '\n' : spilled_; }
 
     // Writes out what Output holds; the current line goes on at its start.
     void spill() {
         ot.write_plain(Output, static_cast<std::size_t>(c_.p - Output));
         spilled_ = pending();
-        c_.p = c_.line = Output;
+        c_.p = Output;
     }
 
     void reserve_progress() {
@@ -129,8 +130,7 @@ private:
 
     Scan c_{};
     char* shown_;   // the progress text from here on is not committed yet
-    // Part of the current line has gone out already (while it began at
-    // Output's start).
+    // Part of the current line has gone out already.
     bool spilled_ = false;
 };
 

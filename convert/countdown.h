@@ -9,6 +9,7 @@
 // body scan (convert/lanes.h) can share them, but for countdown_of().
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -23,11 +24,12 @@ struct Countdown {
     std::int64_t floor;
     // The text: `head`'s first head_len bytes (a '-' and the digits before
     // low's), then low's digits from the zeros'th, then " \r" at tail;
-    // length bytes in all.
-    unsigned head_len;
-    unsigned zeros;
-    unsigned tail;
-    unsigned length;
+    // length bytes in all.  Of the width of a pointer, so that the scans
+    // keep each in a register of its own.
+    std::size_t head_len;
+    std::size_t zeros;
+    std::size_t tail;
+    std::size_t length;
     char head[16];
 };
 
@@ -63,26 +65,34 @@ struct ShortDigits {
 };
 constexpr ShortDigits SHORT_DIGITS;
 
-// Moves the count down to v.  The line's length comes off low's digits in
-// one subtraction: a digit that goes below zero borrows from the next, as
-// in the binary subtraction, and is left at 246 to 255, which the second
-// subtraction (no borrows) turns into the digit plus 10 less 256.
-inline void countdown_to(Countdown& c, std::int64_t v) {
-    std::uint64_t less = static_cast<std::uint64_t>(c.value) - static_cast<std::uint64_t>(v);
+// Moves the count down to v where the text keeps its layout; false,
+// changing nothing, where countdown_of() must work it out afresh.  The
+// line's length comes off low's digits in one subtraction: a digit that
+// goes below zero borrows from the next, as in the binary subtraction, and
+// is left at 246 to 255, which the second subtraction (no borrows) turns
+// into the digit plus 10 less 256.
+inline bool countdown_step(std::int64_t& value, std::uint64_t& low, std::int64_t floor, std::int64_t v) {
+    std::uint64_t less = static_cast<std::uint64_t>(value) - static_cast<std::uint64_t>(v);
     // A v above the last gives a `less` far above 10^8.
-    if (v < c.floor || less >= 100000000) {
-        c = countdown_of(v);
-        return;
-    }
-    std::uint64_t d = c.low - (less < 100 ? SHORT_DIGITS.of[less] : countdown_digits(less));
-    c.low = d - ((d >> 7) & DIGIT_ONES) * 0xF6;
-    c.value = v;
+    if (v < floor || less >= 100000000) return false;
+    // Most lines are shorter than 100 bytes: their digits are looked up,
+    // and only longer ones take the arithmetic.
+    std::uint64_t d = low - (__builtin_expect(less < 100, 1) ? SHORT_DIGITS.of[less] : countdown_digits(less));
+    low = d - ((d >> 7) & DIGIT_ONES) * 0xF6;
+    value = v;
+    return true;
 }
 
-// Stores "%ld \r" of the count at t, within 24 bytes; gives its length.
-inline unsigned countdown_text(const Countdown& c, char* t) {
+// Moves the count down to v.
+inline void countdown_to(Countdown& c, std::int64_t v) {
+    if (!countdown_step(c.value, c.low, c.floor, v)) c = countdown_of(v);
+}
+
+// Stores "%ld \r" of the count whose digits are `low` at t, within 24
+// bytes, in the layout of c; gives its length.
+inline std::size_t countdown_store(const Countdown& c, std::uint64_t low, char* t) {
     std::memcpy(t, c.head, 16);
-    std::uint64_t text = c.low | DIGIT_ONES * '0';
+    std::uint64_t text = low | DIGIT_ONES * '0';
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
     text <<= 8 * c.zeros;
 #else
@@ -92,5 +102,8 @@ inline unsigned countdown_text(const Countdown& c, char* t) {
     std::memcpy(t + c.tail, " \r", 2);
     return c.length;
 }
+
+// Stores "%ld \r" of the count at t, within 24 bytes; gives its length.
+inline std::size_t countdown_text(const Countdown& c, char* t) { return countdown_store(c, c.low, t); }
 
 }  // namespace

@@ -21,6 +21,9 @@
 namespace lanes {
 namespace {
 
+// The blanks that one store of a scan makes.
+constexpr unsigned BLANKS = 32;
+
 #if defined(__x86_64__) && defined(__SSE2__)
 
 // A block in vectors of W bytes, 16 (SSE2) or 32 (AVX2): the same code for
@@ -28,7 +31,7 @@ namespace {
 template <unsigned W>
 struct Vectors {
     static constexpr unsigned BLOCK = 64;
-    static constexpr unsigned BLANKS = 32;
+    static constexpr unsigned BLANKS = lanes::BLANKS;
     typedef unsigned char v __attribute__((vector_size(W)));
 
     static v load(const unsigned char* s) {
@@ -44,17 +47,32 @@ struct Vectors {
             return static_cast<unsigned>(_mm256_movemask_epi8((__m256i)flags));
     }
 
-    static std::uint64_t classify(const unsigned char* s, std::uint64_t* runs, std::uint64_t* ends) {
+    // A block's non-characters (mask), among them its run codes and its
+    // line ends, and for each byte what it would add to the listing and how
+    // many bytes it would take were it a non-character: a run code, its
+    // count's blanks and two; a line end, two and one; any other, none and
+    // one.
+    struct Kinds {
+        std::uint64_t mask, runs, ends;
+        unsigned char adds[BLOCK];
+        unsigned char takes[BLOCK];
+    };
+
+    static void classify(const unsigned char* s, Kinds& k) {
         std::uint64_t below32 = 0, run = 0, end = 0;
-        for (unsigned k = 0; k < BLOCK / W; ++k) {
-            v x = load(s + W * k);
-            below32 |= bits((v)((x & 0xE0) == 0)) << (W * k);
-            run |= bits((v)(x == 0xE5)) << (W * k);
-            end |= bits((v)(x == 0) | (v)(x == 0x1A)) << (W * k);
+        for (unsigned i = 0; i < BLOCK / W; ++i) {
+            const v x = load(s + W * i), counts = load(s + W * i + 1) ^ 0x1A;
+            const v is_run = (v)(x == 0xE5), is_end = (v)(x == 0) | (v)(x == 0x1A);
+            below32 |= bits((v)((x & 0xE0) == 0)) << (W * i);
+            run |= bits(is_run) << (W * i);
+            end |= bits(is_end) << (W * i);
+            const v adds = (counts & is_run) | (is_end & 2), takes = 1 - is_run;
+            std::memcpy(k.adds + W * i, &adds, W);
+            std::memcpy(k.takes + W * i, &takes, W);
         }
-        *runs = run;
-        *ends = end;
-        return below32 | run;
+        k.runs = run;
+        k.ends = end;
+        k.mask = below32 | run;
     }
     static void translate(char* d, const unsigned char* s) {
         for (unsigned k = 0; k < BLOCK / W; ++k) {
@@ -65,6 +83,14 @@ struct Vectors {
     static void blanks(char* d) {
         v b = v{} + ' ';
         for (unsigned k = 0; k < BLANKS / W; ++k) std::memcpy(d + W * k, &b, W);
+    }
+    // BLANKS bytes from s to d.
+    static void copy(char* d, const char* s) {
+        for (unsigned k = 0; k < BLANKS / W; ++k) {
+            v x;
+            std::memcpy(&x, s + W * k, W);
+            std::memcpy(d + W * k, &x, W);
+        }
     }
 };
 

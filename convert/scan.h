@@ -25,7 +25,6 @@ struct Scan {
     const unsigned char* s;
     std::int64_t base;
     char* p;       // where the next listing byte goes
-    char* line;    // where the current line began
     char* p_end;   // the end of the listing buffer
     char* e;       // where the next progress text goes
     char* e_end;
@@ -66,9 +65,8 @@ inline void scan_blanks(char* p, unsigned n) {
     for (unsigned k = 0; k < n; k += 8) std::memcpy(p + k, &blanks, 8);
 }
 
-// After a line end at q: the text is ended and the count shown.
-inline void scan_line_end(Scan& c, char* p, const unsigned char* q) {
-    c.line = p;
+// After a line end at q: the count shown.
+inline void scan_line_end(Scan& c, const unsigned char* q) {
     countdown_to(c.count, c.base - (q - c.s));
     c.e += countdown_text(c.count, c.e);
 }
@@ -126,7 +124,7 @@ inline bool scan_bytes(Scan& c) {
             if (c.e_end - c.e < PROGRESS_TEXT) break;
             std::memcpy(p, "\r\n", 2);   // what text mode stores for "\n"
             p += 2;
-            scan_line_end(c, p, ++q);
+            scan_line_end(c, ++q);
         } else if (v == SPACE_RUN) {
             if (c.p_end - p < RUN_MOST) break;
             // The count is the next byte as stored, XOR 0x1A; it is taken
@@ -148,57 +146,101 @@ inline bool scan_bytes(Scan& c) {
     return whole;
 }
 
-// What a line end stores, and two of a run's blanks.
-constexpr char TWO_BYTES[2][2] = {{' ', ' '}, {'\r', '\n'}};
+// The bytes of a block that are the counts of space runs: each run code
+// that is no count itself makes the byte after it one.  `first` is 1 when
+// the block's first byte is the count of a run coded just before it.  A
+// stretch of run codes alternates code, count, code...; the subtraction
+// carries each stretch's start along it, so that the even and odd places
+// of all stretches come out at once.
+inline std::uint64_t run_counts(std::uint64_t runs, std::uint64_t first) {
+    constexpr std::uint64_t ODD = 0xAAAAAAAAAAAAAAAA;
+    const std::uint64_t codes = runs & ~first;
+    const std::uint64_t codes_and_counts = (((codes << 1) | ODD) - codes) ^ ODD;
+    return codes_and_counts ^ (runs | first);
+}
+
+// What a non-character stores at its place, by the bytes it takes: a line
+// end (or a dropped code, whose stores the next ones overwrite) one, a run
+// two.
+struct Stores {
+    char at[3][lanes::BLANKS];
+    constexpr Stores() : at() {
+        for (unsigned k = 0; k < lanes::BLANKS; ++k) at[1][k] = at[2][k] = ' ';
+        at[1][0] = '\r';
+        at[1][1] = '\n';
+    }
+};
+constexpr Stores STORES;
 
 // Decodes whole blocks while a block, the block after it and the rooms
 // allow.  Each block is classified into masks of its non-characters and
-// stored translated; then each non-character in turn, whatever its kind,
-// is given the same stores -- blanks, and a line end or two more blanks
-// over them -- and the kind decides only how many of them count and where
-// the rest of the block is stored again.  A line end's count is shown.
+// what each would store, and stored translated; then each non-character
+// in turn, whatever its kind, is given the same stores -- a line end, or
+// blanks -- and the rest of the block is stored again after what counts
+// of them.  The progress text of the block's line ends is stored in a loop
+// of its own: a branch on the kind of each non-character would be
+// mispredicted as often as not.
 template <class L>
 void scan_blocks(Scan& scan) {
     constexpr unsigned B = L::BLOCK;
-    static_assert(B <= STEP, "a block fits the rooms made for it");
+    static_assert(B <= STEP && L::BLANKS == lanes::BLANKS, "a block fits the rooms made for it");
     Scan c = scan;   // a copy that no store to the listing can touch
     const unsigned char* q = c.q;
     char* p = c.p;
-    // The last places where a block, and the rooms for it, may start.
+    // The last places where a block, and the rooms for it, may start: the
+    // bytes stored again after a non-character reach into the next block.
     constexpr std::ptrdiff_t W = B;
     const std::ptrdiff_t last = c.stop - c.s - W < c.have - c.s - 2 * W - 1 ? c.stop - c.s - W : c.have - c.s - 2 * W - 1;
     if (last < q - c.s) return;
     const unsigned char* const q_last = c.s + last;
     char* const p_last = c.p_end - listing_room(B);
     char* const e_last = c.e_end - progress_room(B);
-    while (q <= q_last && p <= p_last && c.e <= e_last) {
-        std::uint64_t runs, ends;
-        std::uint64_t mask = L::classify(q, &runs, &ends);
-        L::translate(p, q);
-        std::size_t at = 0;   // the block's bytes before this are done
-        while (mask) {
-            std::size_t i = static_cast<std::size_t>(__builtin_ctzll(mask));
+    char* e = c.e;
+    Countdown* const layout = &scan.count;
+    std::int64_t value = layout->value;
+    std::uint64_t low = layout->low;
+    std::size_t skip = 0;   // the block's first byte is the count of the last block's run
+    while (q <= q_last && p <= p_last && e <= e_last) {
+        typename L::Kinds k;
+        L::classify(q, k);
+        const std::uint64_t counts = run_counts(k.runs, skip);
+        L::translate(p, q + skip);
+        std::size_t at = skip;   // the block's bytes before this are done
+        for (std::uint64_t codes = k.mask & ~counts; codes; codes &= codes - 1) {
+            const std::size_t i = static_cast<std::size_t>(__builtin_ctzll(codes));
             p += i - at;
-            // The kind comes from the masks, not from the byte: the next
-            // non-character's place waits on it.
-            const std::uint64_t run = runs >> i & 1, end = ends >> i & 1;
-            const std::uint64_t n = (q[i + 1] ^ 0x1Au) & (0 - run);
-            L::blanks(p);
-            std::memcpy(p, TWO_BYTES[end], 2);
+            const unsigned n = k.adds[i], taken = k.takes[i];
+            L::copy(p, STORES.at[taken]);
             if (n > L::BLANKS)
-                for (unsigned k = L::BLANKS; k < n; k += L::BLANKS) L::blanks(p + k);
-            p += n | end << 1;   // n is 0 but for a run
-            at = i + 1 + run;
-            mask &= ~((1 + 2 * run) << i);   // a run's count is no code
-            if (end) scan_line_end(c, p, q + at);
+                for (unsigned b = L::BLANKS; b < n; b += L::BLANKS) L::blanks(p + b);
+            p += n;
+            at = i + taken;
             L::translate(p, q + at);
         }
-        std::size_t rest = B - (at < B ? at : B);
-        p += rest;
-        q += at + rest;
+        // The count shown after each line end.  Its layout is read where
+        // the count keeps it, its digits are kept here: a copy of the whole
+        // would be kept in vector registers, and each use pay for it.
+        const std::int64_t left = c.base - (q - c.s);
+        for (std::uint64_t m = k.ends & ~counts; m; m &= m - 1) {
+            const std::int64_t v = left - (__builtin_ctzll(m) + 1);
+            if (!countdown_step(value, low, layout->floor, v)) {
+                *layout = countdown_of(v);
+                value = v;
+                low = layout->low;
+            }
+            e += countdown_store(*layout, low, e);
+        }
+        const std::size_t done = at < B ? at : B;
+        p += B - done;
+        skip = at - done;   // 1 when the last byte was a run's code
+        q += B;
     }
-    c.q = q;
+    c.q = q + skip;
     c.p = p;
+    c.e = e;
+    c.count = *layout;
+    c.count.value = value;
+    c.count.low = low;
     scan = c;
 }
 

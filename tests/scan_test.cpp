@@ -48,7 +48,7 @@ TEST(Countdown, ShowsEveryValueAsPrintfWould) {
                 countdown_to(k, v);
             }
             char text[32], want[32];
-            unsigned n = countdown_text(k, text);
+            std::size_t n = countdown_text(k, text);
             std::snprintf(want, sizeof want, "%lld \r", static_cast<long long>(v));
             ASSERT_EQ(std::string(text, n), want) << "from " << c.start << " by " << c.step;
         }
