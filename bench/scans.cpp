@@ -1,6 +1,8 @@
 // Times the body stage alone, in memory, with each scan this build and
 // processor have: a database from mkdb (FILE), converted ROUNDS times, the
-// best time for each scan in nanoseconds a byte.
+// best time for each scan in nanoseconds a byte.  What the body writes is
+// counted and dropped, so that its buffers stay in the cache as they do
+// when it writes to a file.
 //   scans FILE [ROUNDS]
 #include "convert/reader.h"
 #include "convert/state.h"
@@ -22,7 +24,11 @@ int main(int argc, char** argv) {
     std::vector<char> db((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
     if (db.empty()) return 1;
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 9;
-    std::vector<char> listing(db.size() * 2 + (1 << 20)), err(db.size() + (1 << 20)), out(1 << 16);
+    std::vector<char> out(1 << 16);
+    auto drop = [](dos::Memory& m, const char*, std::size_t n) {
+        m.at += n;
+        return 0;
+    };
     const struct {
         Scanner scanner;
         const char* name;
@@ -31,8 +37,8 @@ int main(int argc, char** argv) {
     for (int r = 0; r < rounds; ++r) {
         for (int k = 0; k < 3; ++k) {
             if (!use_scanner(scans[k].scanner)) continue;
-            dos::Memory in{db.data(), db.size()}, o{out.data(), out.size()}, e{err.data(), err.size()},
-                l{listing.data(), listing.size()};
+            dos::Memory in{db.data(), db.size()}, o{out.data(), out.size()}, e, l;
+            e.take = l.take = drop;
             dos::std_output.attach(&o, false);
             dos::std_error.attach(&e, false);
             auto t = std::chrono::steady_clock::now();
