@@ -51,9 +51,14 @@ using handle = std::intptr_t;
 long read(handle h, void* dst, std::size_t n, int* err);
 // Writes all n bytes, or false with *err set.
 bool write(handle h, const char* s, std::size_t n, int* err);
+// As write(), for a stream that writes again before it closes: the host
+// may take a copy and write it while the program goes on, its failure then
+// told by a later write or by close().  A write() waits for these first;
+// one of no bytes only waits.
+bool write_behind(handle h, const char* s, std::size_t n, int* err);
 // As write(), to a terminal: text whose names are the DOS view's, shown as the system spells them.
 bool write_text(handle h, const char* s, std::size_t n, int* err);
-// Closes: 0 or an error code.
+// Closes, once what was written behind is out: 0 or an error code.
 int close(handle h);
 // Opens a regular file for reading; *info is the opened file's own.
 InFile::Open open_input(const char* path, handle* h, FileInfo* info, int* err);

@@ -125,6 +125,7 @@ OutFile::Create OutFile::create(const char* path, InFile* input) {
     len_ = 0;
     text_ = true;
     terminal_ = false;
+    behind_ = false;
     tied_ = nullptr;
     open_ = listing_ = false;
     host::Found old;
@@ -159,15 +160,19 @@ void OutFile::attach(std::intptr_t handle, bool text, bool terminal) {
     open_ = true;
     text_ = text;
     terminal_ = terminal;
+    behind_ = false;
     tied_ = nullptr;
     err_ = 0;
     len_ = 0;
 }
 
-bool OutFile::flush() {
+bool OutFile::flush(bool more) {
     if (len_ && !err_ && (open_ || memory_)) {
-        send(buf_, len_);
+        send(buf_, len_, more);
         if (terminal_) flushed_at_ = host::clock_ms();
+    } else if (behind_ && !more && !err_) {
+        host::write(handle_, buf_, 0, &err_);   // once what went behind is out
+        behind_ = false;
     }
     len_ = 0;
     return !err_;
@@ -193,10 +198,12 @@ bool OutFile::close(bool keep) {
     return kept;
 }
 
-void OutFile::send(const char* s, std::size_t n) {
+void OutFile::send(const char* s, std::size_t n, bool more) {
     if (!memory_) {
         if (terminal_ && !stored_)
             host::write_text(handle_, s, n, &err_);
+        else if ((behind_ = more && !terminal_))
+            host::write_behind(handle_, s, n, &err_);
         else
             host::write(handle_, s, n, &err_);
     } else if (memory_->take) {
@@ -214,10 +221,10 @@ void OutFile::emit(const char* s, std::size_t n) {
     if (tied_) tied_->flush();
     if (err_) return;
     if (len_ + n > sizeof buf_ || (len_ == 0 && n >= sizeof buf_ / 2)) {
-        flush();
+        flush(true);
         if (err_) return;   // nothing goes out after what was lost
         if (n >= sizeof buf_ / 2) {   // large enough to go out as it is
-            send(s, n);
+            send(s, n, true);
             return;
         }
     }

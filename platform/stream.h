@@ -115,7 +115,7 @@ public:
     // kept, and goes out before any other text.
     char* reserve(std::size_t n) {
         if (tied_) tied_->flush();
-        if (n > sizeof buf_ - len_) flush();
+        if (n > sizeof buf_ - len_) flush(true);
         return buf_ + len_;
     }
     void commit(std::size_t used) {
@@ -132,7 +132,10 @@ public:
     // page: a terminal is given their bytes as they are, to show them
     // through its own code page.
     void print_stored(const char* format, ...) __attribute__((format(printf, 2, 3)));
-    bool flush();
+    // Writes out what is buffered.  With `more`, the stream is written
+    // again before it closes, and the host may write it behind
+    // (host::write_behind).
+    bool flush(bool more = false);
 
     int error() const { return err_; }
 
@@ -165,7 +168,7 @@ private:
     void put_shown(const char* s, std::size_t n);
     void print_args(const char* format, va_list args);
     void flush_now_and_then();
-    void send(const char* s, std::size_t n);
+    void send(const char* s, std::size_t n, bool more);
 
     // A stream that is not open is all zeros, so that a static one, mostly
     // buffer, takes no room in the program's file.
@@ -177,6 +180,7 @@ private:
     bool text_ = false;
     bool terminal_ = false;
     bool stored_ = false;   // the buffer holds a database's text, for a terminal
+    bool behind_ = false;   // the last write may still be going out (host::write_behind)
     std::uint64_t flushed_at_ = 0;
     int err_ = 0;
     std::size_t len_ = 0;

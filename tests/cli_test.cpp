@@ -548,23 +548,37 @@ TEST_F(CliSafety, AReaderThatGoesAwayStopsNoConversion) {
 class CliMessages : public Cli {};
 
 TEST_F(CliMessages, AMessageFollowsItsFileLineInOneLog) {
-    tmp.write("a.ng", database("a\n"));
-    tmp.write("b.ng", database("b\n"));
-    tmp.write("c.ng", database("c\n"));
-    tmp.mkdir("B.TXT");
-    Console console;
-    console.one_log = true;
-    Outcome r = nglist(tmp, tmp.path(), {"*.NG"}, console);
-    EXPECT_EQ(r.status, 1);
-    // Under Wine the two streams cannot tell they share a file, so the
-    // progress may come late; the message still follows its file line.
-    const std::string progress = "0 \r" + kClear;
-    std::string log = r.out;
-    if (target().windows)
-        for (std::size_t at; (at = log.find(progress)) != std::string::npos;) log.erase(at, progress.size());
-    const std::string each = kHeaderReport + (target().windows ? "" : progress);
-    EXPECT_EQ(log, file_line(root + "\\A.NG") + each + file_line(root + "\\B.NG") + "nglist: cannot create " +
-                       root + "\\B.TXT: is a directory\n" + file_line(root + "\\C.NG") + each);
+    // A first database of one line, and one whose progress fills the log's
+    // buffer many times over, each piece written while the next is decoded.
+    for (int lines : {1, 150000}) {
+        // Under Wine the two streams cannot tell they share a file, so the
+        // progress may come late: only whole short runs of it are taken out.
+        if (target().windows && lines > 1) continue;
+        std::string text, a_progress;
+        for (int i = 0; i < lines; ++i) text += "a\n";
+        const std::string a = database(text);
+        // The count left after each line: two bytes a line, in a body that
+        // follows the header's 378 bytes.
+        for (int i = 1; i <= lines; ++i) a_progress += std::to_string(a.size() - 378 - 2 * i) + " \r";
+        tmp.write("a.ng", a);
+        tmp.write("b.ng", database("b\n"));
+        tmp.write("c.ng", database("c\n"));
+        tmp.mkdir("B.TXT");
+        Console console;
+        console.one_log = true;
+        Outcome r = nglist(tmp, tmp.path(), {"*.NG"}, console);
+        EXPECT_EQ(r.status, 1);
+        const std::string progress = "0 \r" + kClear;
+        std::string log = r.out;
+        if (target().windows)
+            for (std::size_t at; (at = log.find(progress)) != std::string::npos;) log.erase(at, progress.size());
+        const std::string shown = target().windows ? "" : progress;
+        EXPECT_EQ(log, file_line(root + "\\A.NG") + kHeaderReport + (target().windows ? "" : a_progress + kClear) +
+                           file_line(root + "\\B.NG") + "nglist: cannot create " + root +
+                           "\\B.TXT: is a directory\n" + file_line(root + "\\C.NG") + kHeaderReport + shown)
+            << lines << " lines";
+        EXPECT_EQ(tmp.read("A.TXT").size(), kHeaderListing.size() + 3 * static_cast<std::size_t>(lines));
+    }
 }
 
 TEST_F(CliMessages, ADatabaseThatCannotBeOpenedIsReported) {

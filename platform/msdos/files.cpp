@@ -136,6 +136,9 @@ bool write(handle h, const char* s, std::size_t n, int* err) {
     return true;
 }
 
+// Nothing is written behind here: each write is done when it returns.
+bool write_behind(handle h, const char* s, std::size_t n, int* err) { return write(h, s, n, err); }
+
 int close(handle h) {
     Regs r;
     r.ax = 0x3E00;

@@ -1,4 +1,5 @@
 #include "../host.h"
+#include "behind.h"
 #include "drives.h"
 #include "names.h"
 
@@ -100,6 +101,10 @@ bool write(handle h, const char* s, std::size_t n, int* err) {
     // Only the listing stops at a signal: what the console was given is
     // still to reach it.
     bool listing = h == pending.fd;
+    if (const int e = posix::wait_behind(static_cast<int>(h), false)) {
+        *err = e;
+        return false;
+    }
     while (n) {
         ssize_t put = listing && interrupted() ? -1 : ::write(static_cast<int>(h), s, n);
         if (put < 0) {
@@ -113,7 +118,20 @@ bool write(handle h, const char* s, std::size_t n, int* err) {
     return true;
 }
 
-int close(handle h) { return ::close(static_cast<int>(h)) == 0 ? 0 : errno; }
+bool write_behind(handle h, const char* s, std::size_t n, int* err) {
+    if (h == pending.fd && interrupted()) {
+        *err = EINTR;
+        return false;
+    }
+    const int handed = posix::write_behind(static_cast<int>(h), s, n, err);
+    return handed ? handed > 0 : write(h, s, n, err);
+}
+
+int close(handle h) {
+    const int behind = posix::wait_behind(static_cast<int>(h), true);
+    const int e = ::close(static_cast<int>(h)) == 0 ? 0 : errno;
+    return behind ? behind : e;
+}
 
 InFile::Open open_input(const char* path, handle* h, FileInfo* info, int* err) {
     InFile::Open made = InFile::FAILED;

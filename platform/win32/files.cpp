@@ -118,6 +118,9 @@ bool write(handle h, const char* s, std::size_t n, int* err) {
     return true;
 }
 
+// Nothing is written behind here: each write is done when it returns.
+bool write_behind(handle h, const char* s, std::size_t n, int* err) { return write(h, s, n, err); }
+
 int close(handle h) { return CloseHandle(as_handle(h)) ? 0 : win32::error_code(GetLastError()); }
 
 InFile::Open open_input(const char* path, handle* h, FileInfo* info, int* err) {
