@@ -13,7 +13,10 @@ With no section named, runs the first three:
   many        1,000 and 10,000 small databases converted as one pattern and
               as shell-expanded arguments, per file, against cp: the best
               runs, and the median and range of the ratios round by round;
-              each build of NGLIST_BENCH_ALSO too, in the same rounds
+              each build of NGLIST_BENCH_ALSO too, in the same rounds; and
+              the floor, nglist's system calls alone (iofloor --many), with
+              each listing a scratch file renamed onto its name and with
+              each made under its name
   memory      peak resident memory converting 1 MB and 200 MB
 Named only:
   dos         NGLIST.COM in DOSBox at a fixed 30,000 instructions a
@@ -130,7 +133,7 @@ def many(build, work, rounds=7):
         os.mkdir(src)
         subprocess.run([os.path.join(build, "mkdb"), "--many", str(count), src], check=True)
         names = sorted(os.listdir(src))
-        times = {"cp": []}
+        times = {"cp": [], "scratch": [], "direct": []}
         for label, _ in builds:
             times[label, "pattern"], times[label, "args"] = [], []
         def fresh():   # as cp writes into an empty directory, nglist starts without listings
@@ -144,11 +147,19 @@ def many(build, work, rounds=7):
                 times[label, "pattern"].append(run([nglist, "*.NG"], src))
                 fresh()
                 times[label, "args"].append(run([nglist] + names, src))
+            for how in ("scratch", "direct"):
+                fresh()
+                times[how].append(run([os.path.join(build, "iofloor"), "--many", how] + names, src))
+            fresh()
             os.mkdir(dst)
             times["cp"].append(run(["cp"] + names + [dst], src))
             shutil.rmtree(dst)
         p = per[count] = {k: min(v) / count for k, v in times.items()}
         print(f"  {count:6d} files, best: cp {p['cp'] * 1e6:7.1f} us")
+        for how, what in (("scratch", "a scratch file renamed"), ("direct", "made under its name")):
+            ratios = sorted(a / b for a, b in zip(times[how], times["cp"]))
+            print(f"    floor, each listing {what + ':':23s} {p[how] * 1e6:7.1f} us  /cp: best runs"
+                  f" {p[how] / p['cp']:.2f}  per round: median {statistics.median(ratios):.2f}")
         for label, _ in builds:
             name = f"{label}: " if len(builds) > 1 else ""
             print(f"    {name}pattern {p[label, 'pattern'] * 1e6:7.1f} us  args {p[label, 'args'] * 1e6:7.1f} us")
