@@ -12,7 +12,11 @@ With no section named, runs the first three:
               the ratios of the best runs
   many        1,000 and 10,000 small databases converted as one pattern and
               as shell-expanded arguments, per file, against cp: the best
-              runs, and the median and range of the ratios round by round
+              runs, and the median and range of the ratios round by round;
+              each build of NGLIST_BENCH_ALSO too, in the same rounds; and
+              the floor, nglist's system calls alone (iofloor --many), with
+              each listing a scratch file renamed onto its name and with
+              each made under its name
   memory      peak resident memory converting 1 MB and 200 MB
 Named only:
   dos         NGLIST.COM in DOSBox at a fixed 30,000 instructions a
@@ -120,7 +124,7 @@ def throughput_of(build, work, profile, flags, rounds):
 
 
 def many(build, work, rounds=7):
-    nglist = os.path.join(build, "nglist")
+    builds = builds_of(build)
     print(f"many files: seconds per file, {rounds} alternating rounds; ratios to cp in the same round")
     per = {}
     for count in (1000, 10000):
@@ -129,31 +133,46 @@ def many(build, work, rounds=7):
         os.mkdir(src)
         subprocess.run([os.path.join(build, "mkdb"), "--many", str(count), src], check=True)
         names = sorted(os.listdir(src))
-        times = {"pattern": [], "args": [], "cp": []}
+        times = {"cp": [], "scratch": [], "direct": []}
+        for label, _ in builds:
+            times[label, "pattern"], times[label, "args"] = [], []
         def fresh():   # as cp writes into an empty directory, nglist starts without listings
             for n in os.listdir(src):
                 if n.endswith(".TXT"):
                     os.remove(os.path.join(src, n))
 
         for _ in range(rounds):
+            for label, nglist in builds:
+                fresh()
+                times[label, "pattern"].append(run([nglist, "*.NG"], src))
+                fresh()
+                times[label, "args"].append(run([nglist] + names, src))
+            for how in ("scratch", "direct"):
+                fresh()
+                times[how].append(run([os.path.join(build, "iofloor"), "--many", how] + names, src))
             fresh()
-            times["pattern"].append(run([nglist, "*.NG"], src))
-            fresh()
-            times["args"].append(run([nglist] + names, src))
             os.mkdir(dst)
             times["cp"].append(run(["cp"] + names + [dst], src))
             shutil.rmtree(dst)
-        per[count] = {k: min(v) / count for k, v in times.items()}
-        p = per[count]
-        print(f"  {count:6d} files, best: pattern {p['pattern'] * 1e6:7.1f} us  args {p['args'] * 1e6:7.1f} us"
-              f"  cp {p['cp'] * 1e6:7.1f} us")
-        for k in ("pattern", "args"):
-            ratios = sorted(a / b for a, b in zip(times[k], times["cp"]))
-            print(f"    nglist/cp, {k:7s}: best runs {p[k] / p['cp']:.2f}  per round: median"
-                  f" {statistics.median(ratios):.2f}, range {ratios[0]:.2f}-{ratios[-1]:.2f}")
+        p = per[count] = {k: min(v) / count for k, v in times.items()}
+        print(f"  {count:6d} files, best: cp {p['cp'] * 1e6:7.1f} us")
+        for how, what in (("scratch", "a scratch file renamed"), ("direct", "made under its name")):
+            ratios = sorted(a / b for a, b in zip(times[how], times["cp"]))
+            print(f"    floor, each listing {what + ':':23s} {p[how] * 1e6:7.1f} us  /cp: best runs"
+                  f" {p[how] / p['cp']:.2f}  per round: median {statistics.median(ratios):.2f}")
+        for label, _ in builds:
+            name = f"{label}: " if len(builds) > 1 else ""
+            print(f"    {name}pattern {p[label, 'pattern'] * 1e6:7.1f} us  args {p[label, 'args'] * 1e6:7.1f} us")
+            for k in ("pattern", "args"):
+                ratios = sorted(a / b for a, b in zip(times[label, k], times["cp"]))
+                print(f"    {name}nglist/cp, {k:7s}: best runs {p[label, k] / p['cp']:.2f}  per round: median"
+                      f" {statistics.median(ratios):.2f}, range {ratios[0]:.2f}-{ratios[-1]:.2f}")
         shutil.rmtree(src)
-    for k in ("pattern", "args"):
-        print(f"  growth 1,000 -> 10,000 per file ({k}, best runs): {per[10000][k] / per[1000][k]:.2f}")
+    for label, _ in builds:
+        name = f"{label}, " if len(builds) > 1 else ""
+        for k in ("pattern", "args"):
+            print(f"  growth 1,000 -> 10,000 per file ({name}{k}, best runs):"
+                  f" {per[10000][label, k] / per[1000][label, k]:.2f}")
 
 
 def memory(build, work):

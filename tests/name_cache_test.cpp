@@ -2,7 +2,8 @@
 // listing is kept as long as nothing shows it is wrong.  A wildcard search
 // reads its directory; a name missing from a kept listing reads it again;
 // a name found is trusted and its use confirms it; the program's own
-// listings are added as it makes them.  Nothing is held open.
+// listings are added as it makes them.  Nothing is held open but the
+// directory the last listing was made in.
 #include "platform/dos.h"
 #include "platform/posix/names.h"
 #include "path_changes.h"
@@ -193,7 +194,7 @@ TEST_F(NameCache, SeesANewDirectoryPutInPlaceOfTheOld) {
 
 // Each way of making the same path lead to another directory between two
 // searches is seen, and files are opened and listings created where the
-// path leads now.
+// path leads now, though a listing was made in the directory before.
 TEST_F(NameCache, SeesAnotherDirectoryPutInPlaceAlongThePath) {
     int number = 0;
     for (const auto& c : path_changes) {
@@ -204,6 +205,8 @@ TEST_F(NameCache, SeesAnotherDirectoryPutInPlaceAlongThePath) {
         std::string dir = "C:\\" + top + "\\DEEP\\";
         ASSERT_EQ(names(pattern.c_str()), (Names{"A.NG"})) << c.what;
         ASSERT_EQ(read(dir + "A.NG"), "old") << c.what;
+        create(dir + "A.TXT", "before");
+        std::filesystem::remove(tmp / (top + "/DEEP/A.TXT"));
         c.change(tmp, top);
         tmp.write(top + "/DEEP/B.NG", "");
         tmp.write(top + "/DEEP/A.NG", "new");
@@ -240,7 +243,9 @@ TEST_F(NameCache, HoldsNoDescriptorHoweverManyDirectories) {
             ASSERT_EQ(read(dir + "F.NG"), std::to_string(i)) << dir;
             create(dir + "F.TXT", "x");
         }
-    EXPECT_EQ(open_descriptors(), before);
+    // Only the directory the last listing was made in stays open, for the
+    // next listing in it.
+    EXPECT_LE(open_descriptors(), before + 1);
 }
 
 TEST_F(NameCache, OpensEveryFileWhereFewFilesMayBeOpen) {

@@ -49,8 +49,9 @@ struct Drive {
     }
     // Whether the current directory is still where its host path leads;
     // it may have been renamed or removed.  Looked at once from each
-    // change of directory (or return to one) to the next: a pattern's
-    // resolution asks many times within moments.
+    // change of directory (or return to one), or each search, to the next:
+    // the resolution of a pattern and of the directory its listings go to
+    // ask many times within moments, before the search.
     bool still_there() const {
         if (!seen) {
             struct stat st;
@@ -285,6 +286,10 @@ bool resolve(const char* path, bool may_be_new, Resolved* r, bool fresh) {
     return true;
 }
 
+void search_begins() {
+    for (Drive& d : drives) d.seen = false;
+}
+
 std::string dos_name(int drive, const std::string& host) {
     std::string text(1, static_cast<char>('A' + drive));
     text += ":\\";
@@ -322,10 +327,8 @@ int chdir(const char* path) {
     // Staying where one is needs no look at the disk; verpat does it often.
     if (path[0] && path[1] == ':') {
         char letter = upcase(path[0]);
-        if (letter >= 'A' && letter <= 'Z' && drives[letter - 'A'].present && drives[letter - 'A'].text == path) {
-            drives[letter - 'A'].seen = false;
+        if (letter >= 'A' && letter <= 'Z' && drives[letter - 'A'].present && drives[letter - 'A'].text == path)
             return 0;
-        }
     }
     int number = path[0] && path[1] == ':' ? upcase(path[0]) - 'A' : current;
     if (number >= 0 && number < 26 && drives[number].present && !drives[number].before.text.empty() &&

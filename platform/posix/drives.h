@@ -35,6 +35,10 @@ struct Resolved {
 // step is missing, or the path is too long.
 bool resolve(const char* path, bool may_be_new, Resolved* r, bool fresh = false);
 
+// A search begins: each drive's current directory is looked at again, when
+// next asked for, to tell whether it is still where its host path leads.
+void search_begins();
+
 // The DOS name of host path `host` on drive `drive` ("C:\DIR\SUB").
 std::string dos_name(int drive, const std::string& host);
 

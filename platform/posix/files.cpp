@@ -60,13 +60,51 @@ int open_directory(const std::string& dir) {
     return ::open(dir.c_str(), how | O_DIRECTORY | O_CLOEXEC);
 }
 
+// The directory listings are made in, kept open from one listing to the
+// next: a look at its path tells whether the path still leads to it, which
+// costs less than opening it again.  Held open, it cannot be removed and
+// its number given to another, so the same number is the same directory.
+struct ListingDir {
+    int fd = -1;
+    std::string host;
+    dev_t dev = 0;
+    ino_t ino = 0;
+} listing_dir;
+
+// A descriptor of host directory `dir` for the *at calls: the one kept
+// where the path still leads to it, else one opened now and kept.  -1, with
+// errno, as the open gave it.
+int directory_for(const std::string& dir) {
+    struct stat st;
+    if (listing_dir.fd >= 0 && listing_dir.host == dir && ::stat(dir.c_str(), &st) == 0 &&
+        st.st_dev == listing_dir.dev && st.st_ino == listing_dir.ino)
+        return listing_dir.fd;
+    if (listing_dir.fd >= 0) ::close(listing_dir.fd);   // searched through only: its close loses nothing
+    listing_dir.fd = open_directory(dir);
+    if (listing_dir.fd < 0) return -1;
+    if (fstat(listing_dir.fd, &st) != 0) {
+        int e = errno;
+        ::close(listing_dir.fd);
+        listing_dir.fd = -1;
+        errno = e;
+        return -1;
+    }
+    listing_dir.host = dir;
+    listing_dir.dev = st.st_dev;
+    listing_dir.ino = st.st_ino;
+    return listing_dir.fd;
+}
+
 // One per kind of use, kept so that their paths' room is had once.
 posix::Resolved input_path, listing_path;
+// The path that listing_path was last resolved from by look(), for
+// create_output() to take rather than resolve it again.
+std::string looked_path;
 
 // The listing being written: a scratch file of the program's own in the
 // listing's directory, and the name it is to take there.  The directory is
-// open while the listing is written, so that the listing lands in it even
-// should it be renamed meanwhile.
+// open (listing_dir) while the listing is written, so that the listing
+// lands in it even should it be renamed meanwhile.
 struct Pending {
     int fd = -1;
     int dir = -1;
@@ -164,6 +202,7 @@ InFile::Open open_input(const char* path, handle* h, FileInfo* info, int* err) {
 
 bool look(const char* path, Found* found, int* err) {
     *found = Found{};
+    looked_path.clear();
     struct stat st;
     bool there = false;
     *err = with_fresh_retry(path, true, listing_path, [&](const posix::Resolved& r, bool fresh) {
@@ -174,6 +213,7 @@ bool look(const char* path, Found* found, int* err) {
         return gone(errno) && fresh ? 0 : errno;
     });
     if (*err) return false;
+    looked_path = path;
     if (!there) return true;
     if (S_ISLNK(st.st_mode)) {
         found->kind = Found::LINK;
@@ -188,7 +228,7 @@ bool look(const char* path, Found* found, int* err) {
         // What this user could not have written is not replaced either.
         // The owner's write bit (or root) answers that without the system
         // being asked; ACLs, groups and others' files need the question.
-        uid_t me = geteuid();
+        static const uid_t me = geteuid();
         bool writable = me == 0 || (st.st_uid == me && (st.st_mode & S_IWUSR));
         found->read_only =
             !writable && faccessat(AT_FDCWD, listing_path.host.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES;
@@ -204,11 +244,19 @@ bool identify(handle h, FileInfo* info) {
 }
 
 OutFile::Create create_output(const char* path, const Found& old, handle* h, int* err) {
+    // The path as the look resolved it; where its directory is gone, or the
+    // path is another, the resolution is had again as for a path not looked at.
     int dir = -1;
-    *err = with_fresh_retry(path, true, listing_path, [&](const posix::Resolved& r, bool) {
-        dir = open_directory(r.dir());
-        return dir < 0 ? errno : 0;
-    });
+    bool looked = looked_path == path;
+    if (looked) dir = directory_for(listing_path.dir());
+    if (!looked || (dir < 0 && gone(errno))) {
+        *err = with_fresh_retry(path, true, listing_path, [&](const posix::Resolved& r, bool) {
+            dir = directory_for(r.dir());
+            return dir < 0 ? errno : 0;
+        });
+    } else if (dir < 0) {
+        *err = errno;
+    }
     if (dir < 0) return OutFile::FAILED;
     pending.name = listing_path.name();
     pending.host_dir = listing_path.dir();
@@ -228,10 +276,7 @@ OutFile::Create create_output(const char* path, const Found& old, handle* h, int
     } else if (fd < 0) {
         *err = errno;
     }
-    if (fd < 0) {
-        ::close(dir);
-        return OutFile::FAILED;
-    }
+    if (fd < 0) return OutFile::FAILED;
     pending.fd = fd;
     pending.dir = dir;
     *h = fd;
@@ -244,12 +289,11 @@ bool finish_output(bool keep, int* err) {
     if (keep && !kept) *err = errno;
     // The scratch file goes as best it can: the failure it follows is the
     // one reported, and what had the name is untouched either way.  The
-    // directory was opened only to be searched: its close loses nothing.
+    // directory stays open for the next listing in it.
     if (kept)
         posix::note_created(pending.host_dir, pending.name);
     else
         ::unlinkat(pending.dir, pending.scratch.c_str(), 0);
-    ::close(pending.dir);
     pending.dir = -1;
     return kept || !keep;
 }
