@@ -32,10 +32,10 @@ int main(int argc, char** argv) {
     const struct {
         Scanner scanner;
         const char* name;
-    } scans[] = {{Scanner::BYTE, "byte"}, {Scanner::SSE2, "SSE2"}, {Scanner::AVX2, "AVX2"}};
-    double best[3] = {1e30, 1e30, 1e30};
+    } scans[] = {{Scanner::BYTE, "byte"}, {Scanner::SSE2, "SSE2"}};
+    double best[2] = {1e30, 1e30};
     for (int r = 0; r < rounds; ++r) {
-        for (int k = 0; k < 3; ++k) {
+        for (int k = 0; k < 2; ++k) {
             if (!use_scanner(scans[k].scanner)) continue;
             dos::Memory in{db.data(), db.size()}, o{out.data(), out.size()}, e, l;
             e.take = l.take = drop;
@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
             if (s < best[k]) best[k] = s;
         }
     }
-    for (int k = 0; k < 3; ++k)
+    for (int k = 0; k < 2; ++k)
         if (best[k] < 1e30) std::printf("%-5s %.3f ns a byte\n", scans[k].name, best[k] * 1e9 / static_cast<double>(db.size()));
     return 0;
 }

@@ -15,13 +15,6 @@ const BlockScan* scan_of(Scanner s) {
     switch (s) {
     case Scanner::BYTE: return &BYTE_SCAN;
     case Scanner::SSE2: return SSE2_SCAN.scan ? &SSE2_SCAN : nullptr;
-    case Scanner::AVX2:
-#if defined(__x86_64__)
-        if (AVX2_SCAN.scan && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
-            __builtin_cpu_supports("bmi2"))
-            return &AVX2_SCAN;
-#endif
-        return nullptr;
     }
     return nullptr;
 }
@@ -149,7 +142,7 @@ bool use_scanner(Scanner s) {
 
 void NGBody() {
     // The widest scan there is; the byte scan always is.
-    static const Scanner widest_first[] = {Scanner::AVX2, Scanner::SSE2, Scanner::BYTE};
+    static const Scanner widest_first[] = {Scanner::SSE2, Scanner::BYTE};
     for (Scanner s : widest_first)
         if (!scanning) scanning = scan_of(s);
     Body body;

@@ -5,8 +5,8 @@
 // the text's layout is worked out again only when the count falls below
 // a power of ten.
 //
-// Plain data and functions of internal linkage, so that every width of the
-// body scan (convert/lanes.h) can share them, but for countdown_of().
+// Plain data and inline functions, for the scans of the body (scan.h),
+// but for countdown_of().
 #pragma once
 
 #include <cstddef>
@@ -33,9 +33,8 @@ struct Countdown {
     char head[16];
 };
 
-// The count v and its text, worked out afresh: out of line, in a file of
-// its own, since it is seldom called and writes its head with the
-// formatter's decimal(), which no file built for AVX2 may build a copy of.
+// The count v and its text, worked out afresh: out of line, since it is
+// seldom called.
 Countdown countdown_of(std::int64_t v);
 
 namespace {

@@ -1,14 +1,9 @@
-// The body scan's view of memory, for each width it is built for: a block
-// of BLOCK body bytes classified into bit masks (its non-characters, and
-// among them its space-run codes and its line-end codes), and bytes copied
-// with their translation.  Bit i of a mask stands for the block's byte i,
-// in memory order.
-//
-//   Sse2   64 bytes in four 16-byte vectors (x86-64's baseline)
-//   Avx2   64 bytes in two 32-byte vectors (x86-64, in a file built for AVX2)
-//
-// Everything here has internal linkage: the file built for AVX2 must not
-// lend its instructions to a function that the rest of the program calls.
+// The block scan's view of memory on x86-64: a block of BLOCK body bytes
+// in four of SSE2's 16-byte vectors (the baseline of every x86-64
+// processor), classified into bit masks (its non-characters, and among
+// them its space-run codes and its line-end codes), and bytes copied with
+// their translation.  Bit i of a mask stands for the block's byte i, in
+// memory order.
 #pragma once
 
 #include <cstdint>
@@ -26,11 +21,9 @@ constexpr unsigned BLANKS = 32;
 
 #if defined(__x86_64__) && defined(__SSE2__)
 
-// A block in vectors of W bytes, 16 (SSE2) or 32 (AVX2): the same code for
-// either width, which the compiler gives the width's instructions.
-template <unsigned W>
-struct Vectors {
+struct Sse2 {
     static constexpr unsigned BLOCK = 64;
+    static constexpr unsigned W = 16;
     static constexpr unsigned BLANKS = lanes::BLANKS;
     typedef unsigned char v __attribute__((vector_size(W)));
 
@@ -40,12 +33,7 @@ struct Vectors {
         return x;
     }
     // The top bit of each byte, one bit a byte.
-    static std::uint64_t bits(v flags) {
-        if constexpr (W == 16)
-            return static_cast<unsigned>(_mm_movemask_epi8((__m128i)flags));
-        else
-            return static_cast<unsigned>(_mm256_movemask_epi8((__m256i)flags));
-    }
+    static std::uint64_t bits(v flags) { return static_cast<unsigned>(_mm_movemask_epi8((__m128i)flags)); }
 
     // A block's non-characters (mask), among them its run codes and its
     // line ends, and for each byte what it would add to the listing and how
@@ -93,11 +81,6 @@ struct Vectors {
         }
     }
 };
-
-using Sse2 = Vectors<16>;
-#if defined(__AVX2__)
-using Avx2 = Vectors<32>;
-#endif
 
 #endif
 

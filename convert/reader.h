@@ -18,9 +18,9 @@ constexpr unsigned LINE_END = 26;
 constexpr unsigned SPACE_RUN = 9;
 
 // The ways the body stage can scan its bytes: one at a time through the
-// table, on any host; on x86-64, 64 at a time with SSE2 and with AVX2.  By
-// default it takes the widest that this build and processor have.
-enum class Scanner { BYTE, SSE2, AVX2 };
+// table, on any host; on x86-64, 64 at a time with SSE2.  By default it
+// takes the widest that this build has.
+enum class Scanner { BYTE, SSE2 };
 // The bytes s takes a block at a time; 0 when s takes none or is not
 // available.
 unsigned scanner_block(Scanner s);

@@ -1,5 +1,5 @@
 // The body stage's decoding of buffered bytes into listing and progress
-// text, shared by the scans of every width: whole blocks at a time where
+// text, shared by the scans: whole blocks at a time where
 // a block and its worst case fit (scan_blocks), one byte at a time
 // elsewhere (scan_bytes).  The body stage (body.cpp) owns the buffers and
 // hands them over in a Scan.
@@ -15,8 +15,8 @@
 
 extern const unsigned char Table[256];
 
-// Where decoding stands.  Plain data, passed between the files built for
-// each width.
+// Where decoding stands.  Plain data, passed between the body stage and
+// the block scan's file.
 struct Scan {
     const unsigned char* q;      // the next byte to decode
     const unsigned char* stop;   // the bytes that the count covers end here
@@ -34,7 +34,6 @@ struct Scan {
 // What decoding `bytes` body bytes may need: in the listing, at most 255
 // blanks for each two of them, and stores that reach up to 128 bytes
 // further; in the progress text, at most 24 bytes for each.
-// (Of internal linkage, as everything here that makes code: see below.)
 namespace {
 constexpr std::size_t listing_room(std::size_t bytes) { return (bytes + 1) / 2 * 255 + 128; }
 constexpr std::size_t progress_room(std::size_t bytes) { return bytes * 24 + 64; }
@@ -54,7 +53,6 @@ struct BlockScan {
     unsigned block;
 };
 extern const BlockScan SSE2_SCAN;
-extern const BlockScan AVX2_SCAN;
 
 namespace {
 

@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const struct {
         Scanner scanner;
         const char* name;
-    } scans[] = {{Scanner::BYTE, "byte"}, {Scanner::SSE2, "SSE2"}, {Scanner::AVX2, "AVX2"}};
+    } scans[] = {{Scanner::BYTE, "byte"}, {Scanner::SSE2, "SSE2"}};
     for (const auto& s : scans) {
         if (!use_scanner(s.scanner)) continue;
         const std::size_t block = scanner_block(s.scanner);

@@ -90,25 +90,25 @@ TEST(Reader, AOneByteFileGivesNothing) {
     EXPECT_EQ(r.err, kClear);
 }
 
-// The body's tests run with every scan this build and processor have.
+// The body's tests run with every scan this build has.
 class Body : public ::testing::TestWithParam<Scanner> {
 protected:
     void SetUp() override {
-        if (!use_scanner(GetParam())) GTEST_SKIP() << "not on this processor";
+        if (!use_scanner(GetParam())) GTEST_SKIP() << "not in this build";
     }
     void TearDown() override {
-        for (Scanner s : {Scanner::AVX2, Scanner::SSE2, Scanner::BYTE})
+        for (Scanner s : {Scanner::SSE2, Scanner::BYTE})
             if (use_scanner(s)) break;
     }
 };
 
 std::string scan_name(const ::testing::TestParamInfo<Scanner>& i) {
-    static const char* const names[] = {"Byte", "Sse2", "Avx2"};
+    static const char* const names[] = {"Byte", "Sse2"};
     return names[static_cast<int>(i.param)];
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryScan, Body,
-                         ::testing::Values(Scanner::BYTE, Scanner::SSE2, Scanner::AVX2), scan_name);
+                         ::testing::Values(Scanner::BYTE, Scanner::SSE2), scan_name);
 
 // Body bytes after a full header, and the listing lines they give.
 TEST_P(Body, DecodesTheBody) {
