@@ -122,7 +122,7 @@ int close(handle h) { return CloseHandle(as_handle(h)) ? 0 : win32::error_code(G
 
 InFile::Open open_input(const char* path, handle* h, FileInfo* info, int* err) {
     win32::Resolved r;
-    if (!win32::resolve(path, false, &r)) {
+    if (!win32::resolve_name(path, &r)) {
         *err = r.error;
         return InFile::FAILED;
     }
@@ -131,9 +131,11 @@ InFile::Open open_input(const char* path, handle* h, FileInfo* info, int* err) {
                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (f == INVALID_HANDLE_VALUE) {
         DWORD e = GetLastError();
-        // The system refuses to open a directory so: asked only then.
-        DWORD a = e == ERROR_ACCESS_DENIED ? GetFileAttributesW(sys.c_str()) : INVALID_FILE_ATTRIBUTES;
-        if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY)) return InFile::NOT_REGULAR;
+        // Asked only now: what is there, if anything, and the system's own
+        // error where nothing is.  It refuses to open a directory so.
+        DWORD a = GetFileAttributesW(sys.c_str());
+        if (a == INVALID_FILE_ATTRIBUTES) e = GetLastError();
+        else if (e == ERROR_ACCESS_DENIED && (a & FILE_ATTRIBUTE_DIRECTORY)) return InFile::NOT_REGULAR;
         *err = win32::error_code(e);
         return InFile::FAILED;
     }
