@@ -1,4 +1,5 @@
 #include "../host.h"
+#include "../imitation/upper.h"
 #include "win32.h"
 
 #include <cerrno>
@@ -66,6 +67,25 @@ bool reached_directly(HANDLE f, const win32::Resolved& r) {
     dir += win32::widen(r.steps.back());
     return CompareStringOrdinal(file.c_str(), static_cast<int>(file.size()), dir.c_str(), static_cast<int>(dir.size()),
                                 TRUE) == CSTR_EQUAL;
+}
+
+// What a file made at `name` and at once removed tells of the name: that
+// it is free, or that something has it; else nothing (the system's error
+// is left for a closer look to give).  Wine shows no host link that leads
+// nowhere, and a rename would put the listing in its place: such a link
+// refuses the new file, and reads as taken.
+enum class Probe { FREE, TAKEN, UNTOLD };
+
+Probe probe(const std::wstring& name) {
+    HANDLE p = CreateFileW(name.c_str(), DELETE, SHARE_ALL, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (p == INVALID_HANDLE_VALUE) {
+        DWORD e = GetLastError();
+        return e == ERROR_FILE_EXISTS || e == ERROR_ALREADY_EXISTS ? Probe::TAKEN : Probe::UNTOLD;
+    }
+    // Its close removes it, and fails only for what is no handle.
+    CloseHandle(p);
+    return Probe::FREE;
 }
 
 // The listing being written: a scratch file of the program's own in the
@@ -154,12 +174,29 @@ InFile::Open open_input(const char* path, handle* h, FileInfo* info, int* err) {
 // rather than resolve it again.
 win32::Resolved looked;
 std::string looked_path;
+bool looked_free = false;   // its probe() found the name free
 
 bool look(const char* path, Found* found, int* err) {
     *found = Found{};
     looked_path.clear();
+    looked_free = false;
     win32::Resolved& r = looked;
-    if (!win32::resolve(path, true, &r)) {
+    // Most often the name is free, and one probe says so.  A new name is
+    // made in upper case; one that is so already is probed as it will be
+    // made.  Whatever else the probe finds is looked at closer.
+    bool taken = false;
+    if (win32::resolve_name(path, &r) && !r.steps.empty() && !win32::is_device_name(r.steps.back()) &&
+        r.steps.back() == upper(r.steps.back())) {
+        Probe p = probe(win32::system_path(r));
+        if (p == Probe::FREE) {
+            r.exists = false;
+            looked_path = path;
+            looked_free = true;
+            return true;
+        }
+        taken = p == Probe::TAKEN;
+    }
+    if (!taken && !win32::resolve(path, true, &r)) {
         *err = r.error;
         return false;
     }
@@ -255,18 +292,11 @@ OutFile::Create create_output(const char* path, const Found& old, handle* h, int
         return OutFile::FAILED;
     }
     pending.name = win32::system_path(r);
-    // Wine shows no host link that leads nowhere, and a rename would put
-    // the listing in its place: where the name seems free, a file of that
-    // name is made and at once removed, which such a link refuses.
-    if (old.kind == Found::NONE) {
-        HANDLE probe = CreateFileW(pending.name.c_str(), DELETE, SHARE_ALL, nullptr, CREATE_NEW,
-                                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-        DWORD e = probe == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
-        if (probe != INVALID_HANDLE_VALUE) CloseHandle(probe);
-        if ((e == ERROR_FILE_EXISTS || e == ERROR_ALREADY_EXISTS) &&
-            GetFileAttributesW(pending.name.c_str()) == INVALID_FILE_ATTRIBUTES)
-            return OutFile::IS_LINK;
-    }
+    // A name that seems free and was not probed is probed now; taken and
+    // yet nothing there to ask is a link that leads nowhere.
+    if (old.kind == Found::NONE && !(same && looked_free) && probe(pending.name) == Probe::TAKEN &&
+        GetFileAttributesW(pending.name.c_str()) == INVALID_FILE_ATTRIBUTES)
+        return OutFile::IS_LINK;
     r.steps.pop_back();
     std::wstring dir = win32::system_path(r);
     if (dir.back() != L'\\') dir += L'\\';
