@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace dos::host {
 
@@ -88,6 +89,21 @@ Probe probe(const std::wstring& name) {
     return Probe::FREE;
 }
 
+// The open file `f` renamed to the DOS path `to` ("\\?\X:\..."), replacing
+// what is there: through the handle, the system's one call for it, where
+// MoveFileExW opens the file again by its name.  The system takes the new
+// name in its own form, "\??\X:\...".
+bool rename_to(HANDLE f, const std::wstring& to) {
+    std::wstring nt = L"\\??\\" + to.substr(4);
+    std::vector<char> space(sizeof(FILE_RENAME_INFO) + nt.size() * sizeof(wchar_t));
+    auto* info = reinterpret_cast<FILE_RENAME_INFO*>(space.data());
+    info->ReplaceIfExists = TRUE;
+    info->RootDirectory = nullptr;
+    info->FileNameLength = static_cast<DWORD>(nt.size() * sizeof(wchar_t));
+    std::memcpy(info->FileName, nt.c_str(), nt.size() * sizeof(wchar_t));
+    return SetFileInformationByHandle(f, FileRenameInfo, info, static_cast<DWORD>(space.size()));
+}
+
 // The listing being written: a scratch file of the program's own in the
 // listing's directory, and the name it is to take there.
 struct Pending {
@@ -138,7 +154,12 @@ bool write(handle h, const char* s, std::size_t n, int* err) {
     return true;
 }
 
-int close(handle h) { return CloseHandle(as_handle(h)) ? 0 : win32::error_code(GetLastError()); }
+int close(handle h) {
+    // The listing's handle is kept for finish_output() to rename the file
+    // through, and closed there.
+    if (pending.file != INVALID_HANDLE_VALUE && as_handle(h) == pending.file) return 0;
+    return CloseHandle(as_handle(h)) ? 0 : win32::error_code(GetLastError());
+}
 
 InFile::Open open_input(const char* path, handle* h, FileInfo* info, int* err) {
     win32::Resolved r;
@@ -307,7 +328,7 @@ OutFile::Create create_output(const char* path, const Found& old, handle* h, int
     DWORD e;
     do {
         pending.scratch = prefix + std::to_wstring(scratch_count++);
-        f = CreateFileW(pending.scratch.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+        f = CreateFileW(pending.scratch.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr, CREATE_NEW,
                         kept ? kept : FILE_ATTRIBUTE_NORMAL, nullptr);
         e = f == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
     } while (e == ERROR_FILE_EXISTS || e == ERROR_ALREADY_EXISTS);
@@ -321,11 +342,22 @@ OutFile::Create create_output(const char* path, const Found& old, handle* h, int
 }
 
 bool finish_output(bool keep, int* err) {
+    HANDLE f = pending.file;
     pending.file = INVALID_HANDLE_VALUE;
-    bool kept = keep && MoveFileExW(pending.scratch.c_str(), pending.name.c_str(), MOVEFILE_REPLACE_EXISTING);
-    if (keep && !kept) *err = win32::error_code(GetLastError());
-    // As best it can: the failure it follows is the one reported.
-    if (!kept) DeleteFileW(pending.scratch.c_str());
+    bool kept = keep && rename_to(f, pending.name);
+    DWORD e = kept ? ERROR_SUCCESS : GetLastError();
+    // Else removed, as best it can: the failure it follows is the one
+    // reported.  Marked through the handle, it goes at the close.
+    FILE_DISPOSITION_INFO gone = {TRUE};
+    bool marked = !kept && SetFileInformationByHandle(f, FileDispositionInfo, &gone, sizeof gone);
+    // The bytes went out with each write: a close tells of its handle
+    // alone, and fails only for one that the rename could not have taken.
+    if (!CloseHandle(f) && kept) {
+        kept = false;
+        e = GetLastError();
+    }
+    if (!kept && !marked) DeleteFileW(pending.scratch.c_str());
+    if (keep && !kept) *err = win32::error_code(e);
     return kept || !keep;
 }
 
