@@ -2,6 +2,8 @@
 #include "../imitation/upper.h"
 #include "win32.h"
 
+#include <winternl.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -14,17 +16,38 @@ namespace {
 
 HANDLE as_handle(handle h) { return reinterpret_cast<HANDLE>(h); }
 
-std::int64_t time_of(const FILETIME& t) {
-    return static_cast<std::int64_t>(static_cast<std::uint64_t>(t.dwHighDateTime) << 32 | t.dwLowDateTime);
-}
-
-FileInfo info_of(const BY_HANDLE_FILE_INFORMATION& i) {
-    FileInfo info;
-    info.id = {i.dwVolumeSerialNumber, static_cast<std::uint64_t>(i.nFileIndexHigh) << 32 | i.nFileIndexLow, true};
-    info.id.born = time_of(i.ftCreationTime);
-    info.size = static_cast<std::int64_t>(static_cast<std::uint64_t>(i.nFileSizeHigh) << 32 | i.nFileSizeLow);
-    info.stamp = time_of(i.ftLastWriteTime);
-    return info;
+// What the system tells of the open file `f` in one call: its identity,
+// size and time, and its attributes; false with the system's error as
+// the last.  All that GetFileInformationByHandle() gives but the volume's
+// serial number, which takes Wine a round through its mount manager, a
+// millisecond a file, more than all the rest of a small database's work:
+// a file is told by its index and its time of making instead.
+bool query(HANDLE f, FileInfo* info, DWORD* attributes) {
+    using Query = LONG(WINAPI*)(HANDLE, IO_STATUS_BLOCK*, void*, ULONG, FILE_INFORMATION_CLASS);
+    using ErrorOf = ULONG(WINAPI*)(LONG);
+    static HMODULE nt = GetModuleHandleW(L"ntdll.dll");
+    static auto ask = reinterpret_cast<Query>(reinterpret_cast<void*>(GetProcAddress(nt, "NtQueryInformationFile")));
+    static auto error_of = reinterpret_cast<ErrorOf>(reinterpret_cast<void*>(GetProcAddress(nt, "RtlNtStatusToDosError")));
+    if (!ask || !error_of) {
+        SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
+        return false;
+    }
+    // The name that follows does not fit, and is not asked for.
+    constexpr LONG NAME_CUT = static_cast<LONG>(0x80000005);   // STATUS_BUFFER_OVERFLOW
+    FILE_ALL_INFORMATION all;
+    IO_STATUS_BLOCK io;
+    LONG status = ask(f, &io, &all, sizeof all, static_cast<FILE_INFORMATION_CLASS>(18));   // FileAllInformation
+    if (status < 0 && status != NAME_CUT) {
+        SetLastError(error_of(status));
+        return false;
+    }
+    *info = FileInfo{};
+    info->id = {0, static_cast<std::uint64_t>(all.InternalInformation.IndexNumber.QuadPart), true, false,
+                all.BasicInformation.CreationTime.QuadPart};
+    info->size = all.StandardInformation.EndOfFile.QuadPart;
+    info->stamp = all.BasicInformation.LastWriteTime.QuadPart;
+    *attributes = all.BasicInformation.FileAttributes;
+    return true;
 }
 
 // Shared every way, so that a listing of the same file can be opened and
@@ -180,13 +203,11 @@ InFile::Open open_input(const char* path, handle* h, FileInfo* info, int* err) {
         *err = win32::error_code(e);
         return InFile::FAILED;
     }
-    BY_HANDLE_FILE_INFORMATION i;
-    if (GetFileType(f) != FILE_TYPE_DISK || !GetFileInformationByHandle(f, &i) ||
-        (i.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    DWORD attributes;
+    if (GetFileType(f) != FILE_TYPE_DISK || !query(f, info, &attributes) || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
         CloseHandle(f);
         return InFile::NOT_REGULAR;
     }
-    *info = info_of(i);
     *h = reinterpret_cast<handle>(f);
     return InFile::OPENED;
 }
@@ -252,16 +273,17 @@ bool look(const char* path, Found* found, int* err) {
         }
         return true;
     }
-    BY_HANDLE_FILE_INFORMATION i;
+    FileInfo info;
+    DWORD attributes;
     FILE_ATTRIBUTE_TAG_INFO tag;
-    if (!GetFileInformationByHandle(f, &i)) {
+    if (!query(f, &info, &attributes)) {
         *err = win32::error_code(GetLastError());
         CloseHandle(f);
         return false;
     }
     // A link or a junction leads elsewhere; any other reparse point (a file
     // held in the cloud, say) is the file itself.
-    if ((i.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
         GetFileInformationByHandleEx(f, FileAttributeTagInfo, &tag, sizeof tag) &&
         IsReparseTagNameSurrogate(tag.ReparseTag))
         found->kind = Found::LINK;
@@ -269,13 +291,13 @@ bool look(const char* path, Found* found, int* err) {
         found->kind = Found::OTHER;
     else if (!reached_directly(f, r))
         found->kind = Found::LINK;
-    else if (i.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+    else if (attributes & FILE_ATTRIBUTE_DIRECTORY)
         found->kind = Found::DIRECTORY;
     else {
         found->kind = Found::REGULAR;
-        found->info = info_of(i);
-        found->read_only = i.dwFileAttributes & FILE_ATTRIBUTE_READONLY;
-        found->attributes = i.dwFileAttributes;
+        found->info = info;
+        found->read_only = attributes & FILE_ATTRIBUTE_READONLY;
+        found->attributes = attributes;
     }
     CloseHandle(f);
     return true;
@@ -283,14 +305,11 @@ bool look(const char* path, Found* found, int* err) {
 
 bool identify(handle h, FileInfo* info) {
     HANDLE f = as_handle(h);
-    BY_HANDLE_FILE_INFORMATION i;
+    DWORD attributes;
     if (GetFileType(f) != FILE_TYPE_DISK) return false;
-    if (GetFileInformationByHandle(f, &i)) {
-        *info = info_of(i);
-        return true;
-    }
+    if (query(f, info, &attributes)) return true;
     // Wine tells this much of a standard handle that is a descriptor of its
-    // host: the file's index and times, but not its volume.
+    // host: the file's index and times.
     FILE_ID_INFO id;
     FILE_BASIC_INFO basic;
     if (!GetFileInformationByHandleEx(f, FileIdInfo, &id, sizeof id) ||
