@@ -24,9 +24,11 @@ Named only:
               in emulated instructions a byte (NGLIST_DOS_COM names it, else
               build-dos/NGLIST.COM beside BUILD_DIR; needs dosbox)
   wine        nglist.exe under Wine against a bare program of the same
-              opens, reads, creates and writes (bench/barewin.cpp): the time
-              and the system calls of each further file (NGLIST_WIN_BUILD
-              names the MinGW build, else build-win/ beside BUILD_DIR)
+              opens, reads, creates, writes and renames (bench/barewin.cpp):
+              the time of each further file, with the ratios round by round,
+              and the system calls of each further file in the program's own
+              process (NGLIST_WIN_BUILD names the MinGW build, else
+              build-win/ beside BUILD_DIR)
 Named only, for the name cache, each also for the builds in NGLIST_BENCH_ALSO
 (build directories separated by ':'), side by side in one run:
   single      one database, one run, against cp of it (median of alternating
@@ -40,6 +42,7 @@ nothing.  BUILD_DIR must hold nglist, mkdb, iofloor and peakrss (cmake --build
 BUILD_DIR --target nglist mkdb iofloor peakrss).
 """
 import os
+import re
 import shutil
 import statistics
 import subprocess
@@ -384,17 +387,22 @@ def wine_prefix(work):
 
 def wine_calls(env, cmd, cwd):
     """The system calls (ntdll's Nt functions) and the calls into kernel32
-    that one run of `cmd` makes, from Wine's relay trace."""
-    trace = subprocess.run(cmd, cwd=cwd, env=dict(env, WINEDEBUG="+relay"), stdout=subprocess.DEVNULL,
+    that one run of `cmd` makes, from Wine's relay trace: those of its own
+    process, the one that opens the databases, and not those of Wine's
+    services that the trace also shows."""
+    trace = subprocess.run(cmd, cwd=cwd, env=dict(env, WINEDEBUG="+pid,+relay"), stdout=subprocess.DEVNULL,
                            stderr=subprocess.PIPE, check=True).stderr
-    calls = [line for line in trace.split(b"\n") if b":Call " in line]
+    lines = trace.split(b"\n")
+    opener = re.compile(rb"^([0-9a-f]+):[0-9a-f]+:Call KERNEL32\.CreateFileW\([0-9a-f]+ L\"[^\"]*\.ng\"", re.I)
+    pid = next(m.group(1) for m in map(opener.match, lines) if m)
+    calls = [line for line in lines if line.startswith(pid + b":") and b":Call " in line]
     return (sum(b":Call ntdll.Nt" in line for line in calls),
             sum(b":Call KERNEL32." in line or b":Call KERNELBASE." in line for line in calls))
 
 
-def wine(build, work, rounds=3):
+def wine(build, work, rounds=5):
     """nglist.exe under Wine against barewin.exe, the same opens, reads,
-    creates and writes with nothing decoded: the cost of each further
+    creates, writes and renames with nothing decoded: the cost of each further
     file (from 200 to 1,000 small databases, one pattern), and the calls
     each further file makes.  NGLIST_WIN_BUILD names the MinGW build
     directory that holds both (else build-win/ beside BUILD_DIR; cmake
@@ -428,8 +436,11 @@ def wine(build, work, rounds=3):
                 times[p, n].append(time.perf_counter() - t)
     per = {p: (statistics.median(times[p, counts[1]]) - statistics.median(times[p, counts[0]]))
            / (counts[1] - counts[0]) for p in programs}
+    each = [(times["nglist", counts[1]][i] - times["nglist", counts[0]][i])
+            / (times["bare", counts[1]][i] - times["bare", counts[0]][i]) for i in range(rounds)]
     print(f"  per file (medians): nglist.exe {per['nglist'] * 1e3:.2f} ms  barewin {per['bare'] * 1e3:.2f} ms"
-          f"  ratio {per['nglist'] / per['bare']:.2f}")
+          f"  ratio {per['nglist'] / per['bare']:.2f}  (round by round: median {statistics.median(each):.2f},"
+          f" {min(each):.2f} to {max(each):.2f})")
     small = {n: folder(n) for n in (10, 30)}
     for p, exe in programs.items():
         made = {}

@@ -155,7 +155,7 @@ std::string dir_key(const Resolved& r) {
     return key;
 }
 
-bool resolve(const char* path, bool may_be_new, Resolved* r) {
+bool resolve_name(const char* path, Resolved* r) {
     start();
     r->error = ENAMETOOLONG;
     if (std::strlen(path) >= MAX_PATHLEN) return false;
@@ -197,6 +197,11 @@ bool resolve(const char* path, bool may_be_new, Resolved* r) {
         const std::string* picked = searched_name(dir_key(*r), upper(last));
         r->steps.push_back(picked ? *picked : std::move(last));
     }
+    return true;
+}
+
+bool resolve(const char* path, bool may_be_new, Resolved* r) {
+    if (!resolve_name(path, r)) return false;
     std::wstring sys = system_path(*r);
     if (GetFileAttributesW(sys.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
     r->error = error_code(GetLastError());

@@ -1,10 +1,14 @@
 #include "../host.h"
+#include "../imitation/upper.h"
 #include "win32.h"
+
+#include <winternl.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace dos::host {
 
@@ -12,17 +16,38 @@ namespace {
 
 HANDLE as_handle(handle h) { return reinterpret_cast<HANDLE>(h); }
 
-std::int64_t time_of(const FILETIME& t) {
-    return static_cast<std::int64_t>(static_cast<std::uint64_t>(t.dwHighDateTime) << 32 | t.dwLowDateTime);
-}
-
-FileInfo info_of(const BY_HANDLE_FILE_INFORMATION& i) {
-    FileInfo info;
-    info.id = {i.dwVolumeSerialNumber, static_cast<std::uint64_t>(i.nFileIndexHigh) << 32 | i.nFileIndexLow, true};
-    info.id.born = time_of(i.ftCreationTime);
-    info.size = static_cast<std::int64_t>(static_cast<std::uint64_t>(i.nFileSizeHigh) << 32 | i.nFileSizeLow);
-    info.stamp = time_of(i.ftLastWriteTime);
-    return info;
+// What the system tells of the open file `f` in one call: its identity,
+// size and time, and its attributes; false with the system's error as
+// the last.  All that GetFileInformationByHandle() gives but the volume's
+// serial number, which takes Wine a round through its mount manager, a
+// millisecond a file, more than all the rest of a small database's work:
+// a file is told by its index and its time of making instead.
+bool query(HANDLE f, FileInfo* info, DWORD* attributes) {
+    using Query = LONG(WINAPI*)(HANDLE, IO_STATUS_BLOCK*, void*, ULONG, FILE_INFORMATION_CLASS);
+    using ErrorOf = ULONG(WINAPI*)(LONG);
+    static HMODULE nt = GetModuleHandleW(L"ntdll.dll");
+    static auto ask = reinterpret_cast<Query>(reinterpret_cast<void*>(GetProcAddress(nt, "NtQueryInformationFile")));
+    static auto error_of = reinterpret_cast<ErrorOf>(reinterpret_cast<void*>(GetProcAddress(nt, "RtlNtStatusToDosError")));
+    if (!ask || !error_of) {
+        SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
+        return false;
+    }
+    // The name that follows does not fit, and is not asked for.
+    constexpr LONG NAME_CUT = static_cast<LONG>(0x80000005);   // STATUS_BUFFER_OVERFLOW
+    FILE_ALL_INFORMATION all;
+    IO_STATUS_BLOCK io;
+    LONG status = ask(f, &io, &all, sizeof all, static_cast<FILE_INFORMATION_CLASS>(18));   // FileAllInformation
+    if (status < 0 && status != NAME_CUT) {
+        SetLastError(error_of(status));
+        return false;
+    }
+    *info = FileInfo{};
+    info->id = {0, static_cast<std::uint64_t>(all.InternalInformation.IndexNumber.QuadPart), true, false,
+                all.BasicInformation.CreationTime.QuadPart};
+    info->size = all.StandardInformation.EndOfFile.QuadPart;
+    info->stamp = all.BasicInformation.LastWriteTime.QuadPart;
+    *attributes = all.BasicInformation.FileAttributes;
+    return true;
 }
 
 // Shared every way, so that a listing of the same file can be opened and
@@ -66,6 +91,40 @@ bool reached_directly(HANDLE f, const win32::Resolved& r) {
     dir += win32::widen(r.steps.back());
     return CompareStringOrdinal(file.c_str(), static_cast<int>(file.size()), dir.c_str(), static_cast<int>(dir.size()),
                                 TRUE) == CSTR_EQUAL;
+}
+
+// What a file made at `name` and at once removed tells of the name: that
+// it is free, or that something has it; else nothing (the system's error
+// is left for a closer look to give).  Wine shows no host link that leads
+// nowhere, and a rename would put the listing in its place: such a link
+// refuses the new file, and reads as taken.
+enum class Probe { FREE, TAKEN, UNTOLD };
+
+Probe probe(const std::wstring& name) {
+    HANDLE p = CreateFileW(name.c_str(), DELETE, SHARE_ALL, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (p == INVALID_HANDLE_VALUE) {
+        DWORD e = GetLastError();
+        return e == ERROR_FILE_EXISTS || e == ERROR_ALREADY_EXISTS ? Probe::TAKEN : Probe::UNTOLD;
+    }
+    // Its close removes it, and fails only for what is no handle.
+    CloseHandle(p);
+    return Probe::FREE;
+}
+
+// The open file `f` renamed to the DOS path `to` ("\\?\X:\..."), replacing
+// what is there: through the handle, the system's one call for it, where
+// MoveFileExW opens the file again by its name.  The system takes the new
+// name in its own form, "\??\X:\...".
+bool rename_to(HANDLE f, const std::wstring& to) {
+    std::wstring nt = L"\\??\\" + to.substr(4);
+    std::vector<char> space(sizeof(FILE_RENAME_INFO) + nt.size() * sizeof(wchar_t));
+    auto* info = reinterpret_cast<FILE_RENAME_INFO*>(space.data());
+    info->ReplaceIfExists = TRUE;
+    info->RootDirectory = nullptr;
+    info->FileNameLength = static_cast<DWORD>(nt.size() * sizeof(wchar_t));
+    std::memcpy(info->FileName, nt.c_str(), nt.size() * sizeof(wchar_t));
+    return SetFileInformationByHandle(f, FileRenameInfo, info, static_cast<DWORD>(space.size()));
 }
 
 // The listing being written: a scratch file of the program's own in the
@@ -121,11 +180,16 @@ bool write(handle h, const char* s, std::size_t n, int* err) {
 // Nothing is written behind here: each write is done when it returns.
 bool write_behind(handle h, const char* s, std::size_t n, int* err) { return write(h, s, n, err); }
 
-int close(handle h) { return CloseHandle(as_handle(h)) ? 0 : win32::error_code(GetLastError()); }
+int close(handle h) {
+    // The listing's handle is kept for finish_output() to rename the file
+    // through, and closed there.
+    if (pending.file != INVALID_HANDLE_VALUE && as_handle(h) == pending.file) return 0;
+    return CloseHandle(as_handle(h)) ? 0 : win32::error_code(GetLastError());
+}
 
 InFile::Open open_input(const char* path, handle* h, FileInfo* info, int* err) {
     win32::Resolved r;
-    if (!win32::resolve(path, false, &r)) {
+    if (!win32::resolve_name(path, &r)) {
         *err = r.error;
         return InFile::FAILED;
     }
@@ -134,19 +198,19 @@ InFile::Open open_input(const char* path, handle* h, FileInfo* info, int* err) {
                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (f == INVALID_HANDLE_VALUE) {
         DWORD e = GetLastError();
-        // The system refuses to open a directory so: asked only then.
-        DWORD a = e == ERROR_ACCESS_DENIED ? GetFileAttributesW(sys.c_str()) : INVALID_FILE_ATTRIBUTES;
-        if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY)) return InFile::NOT_REGULAR;
+        // Asked only now: what is there, if anything, and the system's own
+        // error where nothing is.  It refuses to open a directory so.
+        DWORD a = GetFileAttributesW(sys.c_str());
+        if (a == INVALID_FILE_ATTRIBUTES) e = GetLastError();
+        else if (e == ERROR_ACCESS_DENIED && (a & FILE_ATTRIBUTE_DIRECTORY)) return InFile::NOT_REGULAR;
         *err = win32::error_code(e);
         return InFile::FAILED;
     }
-    BY_HANDLE_FILE_INFORMATION i;
-    if (GetFileType(f) != FILE_TYPE_DISK || !GetFileInformationByHandle(f, &i) ||
-        (i.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    DWORD attributes;
+    if (GetFileType(f) != FILE_TYPE_DISK || !query(f, info, &attributes) || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
         CloseHandle(f);
         return InFile::NOT_REGULAR;
     }
-    *info = info_of(i);
     *h = reinterpret_cast<handle>(f);
     return InFile::OPENED;
 }
@@ -155,12 +219,29 @@ InFile::Open open_input(const char* path, handle* h, FileInfo* info, int* err) {
 // rather than resolve it again.
 win32::Resolved looked;
 std::string looked_path;
+bool looked_free = false;   // its probe() found the name free
 
 bool look(const char* path, Found* found, int* err) {
     *found = Found{};
     looked_path.clear();
+    looked_free = false;
     win32::Resolved& r = looked;
-    if (!win32::resolve(path, true, &r)) {
+    // Most often the name is free, and one probe says so.  A new name is
+    // made in upper case; one that is so already is probed as it will be
+    // made.  Whatever else the probe finds is looked at closer.
+    bool taken = false;
+    if (win32::resolve_name(path, &r) && !r.steps.empty() && !win32::is_device_name(r.steps.back()) &&
+        r.steps.back() == upper(r.steps.back())) {
+        Probe p = probe(win32::system_path(r));
+        if (p == Probe::FREE) {
+            r.exists = false;
+            looked_path = path;
+            looked_free = true;
+            return true;
+        }
+        taken = p == Probe::TAKEN;
+    }
+    if (!taken && !win32::resolve(path, true, &r)) {
         *err = r.error;
         return false;
     }
@@ -195,16 +276,17 @@ bool look(const char* path, Found* found, int* err) {
         }
         return true;
     }
-    BY_HANDLE_FILE_INFORMATION i;
+    FileInfo info;
+    DWORD attributes;
     FILE_ATTRIBUTE_TAG_INFO tag;
-    if (!GetFileInformationByHandle(f, &i)) {
+    if (!query(f, &info, &attributes)) {
         *err = win32::error_code(GetLastError());
         CloseHandle(f);
         return false;
     }
     // A link or a junction leads elsewhere; any other reparse point (a file
     // held in the cloud, say) is the file itself.
-    if ((i.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
         GetFileInformationByHandleEx(f, FileAttributeTagInfo, &tag, sizeof tag) &&
         IsReparseTagNameSurrogate(tag.ReparseTag))
         found->kind = Found::LINK;
@@ -212,13 +294,13 @@ bool look(const char* path, Found* found, int* err) {
         found->kind = Found::OTHER;
     else if (!reached_directly(f, r))
         found->kind = Found::LINK;
-    else if (i.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+    else if (attributes & FILE_ATTRIBUTE_DIRECTORY)
         found->kind = Found::DIRECTORY;
     else {
         found->kind = Found::REGULAR;
-        found->info = info_of(i);
-        found->read_only = i.dwFileAttributes & FILE_ATTRIBUTE_READONLY;
-        found->attributes = i.dwFileAttributes;
+        found->info = info;
+        found->read_only = attributes & FILE_ATTRIBUTE_READONLY;
+        found->attributes = attributes;
     }
     CloseHandle(f);
     return true;
@@ -226,14 +308,11 @@ bool look(const char* path, Found* found, int* err) {
 
 bool identify(handle h, FileInfo* info) {
     HANDLE f = as_handle(h);
-    BY_HANDLE_FILE_INFORMATION i;
+    DWORD attributes;
     if (GetFileType(f) != FILE_TYPE_DISK) return false;
-    if (GetFileInformationByHandle(f, &i)) {
-        *info = info_of(i);
-        return true;
-    }
+    if (query(f, info, &attributes)) return true;
     // Wine tells this much of a standard handle that is a descriptor of its
-    // host: the file's index and times, but not its volume.
+    // host: the file's index and times.
     FILE_ID_INFO id;
     FILE_BASIC_INFO basic;
     if (!GetFileInformationByHandleEx(f, FileIdInfo, &id, sizeof id) ||
@@ -256,18 +335,11 @@ OutFile::Create create_output(const char* path, const Found& old, handle* h, int
         return OutFile::FAILED;
     }
     pending.name = win32::system_path(r);
-    // Wine shows no host link that leads nowhere, and a rename would put
-    // the listing in its place: where the name seems free, a file of that
-    // name is made and at once removed, which such a link refuses.
-    if (old.kind == Found::NONE) {
-        HANDLE probe = CreateFileW(pending.name.c_str(), DELETE, SHARE_ALL, nullptr, CREATE_NEW,
-                                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-        DWORD e = probe == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
-        if (probe != INVALID_HANDLE_VALUE) CloseHandle(probe);
-        if ((e == ERROR_FILE_EXISTS || e == ERROR_ALREADY_EXISTS) &&
-            GetFileAttributesW(pending.name.c_str()) == INVALID_FILE_ATTRIBUTES)
-            return OutFile::IS_LINK;
-    }
+    // A name that seems free and was not probed is probed now; taken and
+    // yet nothing there to ask is a link that leads nowhere.
+    if (old.kind == Found::NONE && !(same && looked_free) && probe(pending.name) == Probe::TAKEN &&
+        GetFileAttributesW(pending.name.c_str()) == INVALID_FILE_ATTRIBUTES)
+        return OutFile::IS_LINK;
     r.steps.pop_back();
     std::wstring dir = win32::system_path(r);
     if (dir.back() != L'\\') dir += L'\\';
@@ -278,7 +350,7 @@ OutFile::Create create_output(const char* path, const Found& old, handle* h, int
     DWORD e;
     do {
         pending.scratch = prefix + std::to_wstring(scratch_count++);
-        f = CreateFileW(pending.scratch.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+        f = CreateFileW(pending.scratch.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr, CREATE_NEW,
                         kept ? kept : FILE_ATTRIBUTE_NORMAL, nullptr);
         e = f == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
     } while (e == ERROR_FILE_EXISTS || e == ERROR_ALREADY_EXISTS);
@@ -292,11 +364,22 @@ OutFile::Create create_output(const char* path, const Found& old, handle* h, int
 }
 
 bool finish_output(bool keep, int* err) {
+    HANDLE f = pending.file;
     pending.file = INVALID_HANDLE_VALUE;
-    bool kept = keep && MoveFileExW(pending.scratch.c_str(), pending.name.c_str(), MOVEFILE_REPLACE_EXISTING);
-    if (keep && !kept) *err = win32::error_code(GetLastError());
-    // As best it can: the failure it follows is the one reported.
-    if (!kept) DeleteFileW(pending.scratch.c_str());
+    bool kept = keep && rename_to(f, pending.name);
+    DWORD e = kept ? ERROR_SUCCESS : GetLastError();
+    // Else removed, as best it can: the failure it follows is the one
+    // reported.  Marked through the handle, it goes at the close.
+    FILE_DISPOSITION_INFO gone = {TRUE};
+    bool marked = !kept && SetFileInformationByHandle(f, FileDispositionInfo, &gone, sizeof gone);
+    // The bytes went out with each write: a close tells of its handle
+    // alone, and fails only for one that the rename could not have taken.
+    if (!CloseHandle(f) && kept) {
+        kept = false;
+        e = GetLastError();
+    }
+    if (!kept && !marked) DeleteFileW(pending.scratch.c_str());
+    if (keep && !kept) *err = win32::error_code(e);
     return kept || !keep;
 }
 

@@ -66,6 +66,9 @@ struct Resolved {
 // `may_be_new` a missing last step resolves with exists false, under its
 // upper-case name.
 bool resolve(const char* path, bool may_be_new, Resolved* r);
+// As resolve(), asking the system nothing: the steps alone, `exists` left
+// true, for a caller whose next call to the system tells what is there.
+bool resolve_name(const char* path, Resolved* r);
 
 // "\\?\X:\STEP\STEP": no length limit, no reserved device names.
 std::wstring system_path(const Resolved& r);
