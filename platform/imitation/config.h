@@ -33,9 +33,10 @@ struct FileId {
     std::uint64_t volume = 0;
     std::uint64_t index = 0;
     bool known = false;
-    // Where a host cannot tell a file's volume (Wine, for a standard handle
-    // that is a descriptor of its host), volume_known is false and the
-    // file's time of making, `born`, must agree as well.
+    // Where a host does not tell a file's volume (Windows, where asking
+    // costs Wine a trip to its mount manager for each file, and cannot for
+    // a standard handle that is a descriptor of its host), volume_known is
+    // false and the file's time of making, `born`, must agree as well.
     bool volume_known = true;
     std::int64_t born = 0;
     bool operator==(const FileId& o) const {
