@@ -24,8 +24,7 @@ struct Countdown {
     std::int64_t floor;
     // The text: `head`'s first head_len bytes (a '-' and the digits before
     // low's), then low's digits from the zeros'th, then " \r" at tail;
-    // length bytes in all.  Of the width of a pointer, so that the scans
-    // keep each in a register of its own.
+    // length bytes in all.
     std::size_t head_len;
     std::size_t zeros;
     std::size_t tail;

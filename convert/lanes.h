@@ -24,7 +24,6 @@ constexpr unsigned BLANKS = 32;
 struct Sse2 {
     static constexpr unsigned BLOCK = 64;
     static constexpr unsigned W = 16;
-    static constexpr unsigned BLANKS = lanes::BLANKS;
     typedef unsigned char v __attribute__((vector_size(W)));
 
     static v load(const unsigned char* s) {

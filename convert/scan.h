@@ -181,7 +181,7 @@ constexpr Stores STORES;
 template <class L>
 void scan_blocks(Scan& scan) {
     constexpr unsigned B = L::BLOCK;
-    static_assert(B <= STEP && L::BLANKS == lanes::BLANKS, "a block fits the rooms made for it");
+    static_assert(B <= STEP, "a block fits the rooms made for it");
     Scan c = scan;   // a copy that no store to the listing can touch
     const unsigned char* q = c.q;
     char* p = c.p;
@@ -209,8 +209,8 @@ void scan_blocks(Scan& scan) {
             p += i - at;
             const unsigned n = k.adds[i], taken = k.takes[i];
             L::copy(p, STORES.at[taken]);
-            if (n > L::BLANKS)
-                for (unsigned b = L::BLANKS; b < n; b += L::BLANKS) L::blanks(p + b);
+            if (n > lanes::BLANKS)
+                for (unsigned b = lanes::BLANKS; b < n; b += lanes::BLANKS) L::blanks(p + b);
             p += n;
             at = i + taken;
             L::translate(p, q + at);
