@@ -1,8 +1,8 @@
 // Files by DOS handle (3Dh, 3Fh, 40h, 3Eh), with IOCTL (4400h) to tell a
 // character device from a file, and canonical names (60h) to tell whether
-// two paths name one file.  A listing is written into a new file that DOS
-// names (5Ah) in its directory, which takes the listing's name (41h, 56h)
-// once it is whole.
+// two paths name one file.  A listing is written into a new file of the
+// program's own naming in its directory, which takes the listing's name
+// (41h, 56h) once it is whole.
 #include "../format.h"
 #include "../host.h"
 #include "int21.h"
@@ -78,14 +78,19 @@ int describe(handle h, const char* path, FileInfo* info) {
     return 0;
 }
 
-// The listing being written: a new file of DOS's naming in the listing's
-// directory, and the name it is to take there.  One at a time.
+// The listing being written: a new file in the listing's directory, and
+// the name it is to take there.  One at a time.
 struct Pending {
     handle h;   // 0, stdin's, when there is none
     unsigned attributes = 0;   // hidden and system, of the listing it replaces
     char name[MAX_PATHLEN];
-    char scratch[MAX_PATHLEN + MAX_NAME];   // the directory, and 5Ah's name
+    char scratch[MAX_PATHLEN + MAX_NAME];   // the directory, and NGLnnnnn.$$$
 } pending;
+
+// The number in the last scratch name taken; a name found taken moves it on.
+std::uint32_t scratch_number;
+constexpr unsigned SCRATCH_TRIES = 64;
+constexpr int FILE_EXISTS = 80;
 
 }  // namespace
 
@@ -216,7 +221,7 @@ bool identify(handle, FileInfo*) { return false; }
 OutFile::Create create_output(const char* path, const Found& old, handle* h, int* err) {
     // The new file goes into the listing's own directory, as DOS names it,
     // so that the rename stays on its drive: the canonical name up to its
-    // last backslash, where 5Ah puts a name of its own.
+    // last backslash, and a scratch name there.
     int code = canonical(path, pending.name);
     char* end = code ? nullptr : std::strrchr(pending.name, '\\');
     if (!code && !end) code = msdos::PATH_NOT_FOUND;
@@ -238,15 +243,28 @@ OutFile::Create create_output(const char* path, const Found& old, handle* h, int
     std::size_t dir = static_cast<std::size_t>(end - pending.name) + 1;
     std::memcpy(pending.scratch, pending.name, dir);
     pending.scratch[dir] = '\0';
+    // A new file (5Bh), made only where no entry has the name: 5Ah, which
+    // should do the same over names of DOS's choosing, hands out in DOSBox
+    // names that exist, the same ones in every start, and empties the file.
+    char* scratch = pending.scratch + dir;
     Regs r;
-    if (on_path(r, 0x5A00, pending.scratch)) {   // attributes: a plain file
-        // The directory is there (DOS named it), and a new name of DOS's
-        // own choosing collides with nothing: DOS refuses the new entry
-        // because the directory is full (a FAT root) or its drive takes no
-        // new files (a read-only or virtual drive).  MS-DOS says "Access
-        // denied" then, DOSBox "File not found".
-        *err = r.ax == msdos::ACCESS_DENIED || r.ax == msdos::FILE_NOT_FOUND ? ENOROOM : r.ax;
-        return OutFile::FAILED;
+    for (unsigned tries = 0;; ++tries) {
+        std::memcpy(scratch, "NGL00000.$$$", MAX_NAME);
+        for (unsigned i = 0; i < 5; ++i) scratch[7 - i] = "0123456789ABCDEF"[scratch_number >> 4 * i & 15];
+        if (!on_path(r, 0x5B00, pending.scratch)) break;   // attributes: a plain file
+        // Where DOS refuses for another reason, a name that is there (a
+        // directory, say) only wants the next one.
+        Regs a;
+        bool taken = r.ax == FILE_EXISTS || !on_path(a, 0x4300, pending.scratch);
+        if (!taken || tries == SCRATCH_TRIES) {
+            // The directory is there (DOS named it): DOS refuses the new
+            // entry because the directory is full (a FAT root) or its drive
+            // takes no new files (a read-only or virtual drive).  MS-DOS
+            // says "Access denied" then, DOSBox "File not found".
+            *err = !taken && (r.ax == msdos::ACCESS_DENIED || r.ax == msdos::FILE_NOT_FOUND) ? ENOROOM : r.ax;
+            return OutFile::FAILED;
+        }
+        scratch_number = (scratch_number + 1) & 0xFFFFF;
     }
     pending.h = r.ax;
     *h = r.ax;
@@ -293,6 +311,7 @@ const char* error_text(int code) {
     case 32: return "Sharing violation";
     case 33: return "Lock violation";
     case ENOSPC: return "Disk full";
+    case FILE_EXISTS: return "File exists";
     case ENODEV: return "is a device; not written";
     case EINTR: return "Interrupted";
     case ENOROOM: return "the directory is full or the drive takes no new files";

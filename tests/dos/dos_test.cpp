@@ -112,6 +112,11 @@ std::map<std::string, std::string> tree() {
         // Read at once, and with a listing that F: has no room for.
         {"c/FAT/BIG.NG", database("Big", text(5000, 70, 6))},
         {"c/FAT/RO.NG", database("Read-only", "ro\n")},
+        // Named as the first names DOSBox's create-unique-file call (5Ah)
+        // hands out in every start, and as the program's first scratch name.
+        {"c/UNIQ/NWLRBBMQ", database("Unique", "named as a scratch file\n")},
+        {"c/UNIQ/BHCDARZO", "the user's own file"},
+        {"c/UNIQ/NGL00000.$$$", "a file of the scratch name"},
     };
     for (const auto& [name, bytes] : corpus()) t["c/CORPUS/" + name] = bytes;
     for (const char* name : {"TOOL.NG", "TOOLS.NG", "TOOLSX.NG", "TOOLS.NGX", "TOOLS", "NOEXT", "AXB.NG", "AXXB.NG",
@@ -288,7 +293,7 @@ public:
     }
     // A file's bytes in an image.
     std::string image_file(const std::string& image, const std::string& path) const {
-        return mtools("mtype", image, "::" + path);
+        return mtools("mtype", image, shell_quoted("::" + path));
     }
     // What mattrib shows of a file in an image: "A    R     ::/RO.TXT".
     std::string image_attributes(const std::string& image, const std::string& path) const {
@@ -499,8 +504,19 @@ Case long_line(const std::string& name, const std::string& cmdline) {
     return c;
 }
 
+// The first conversions of the run: the scratch file is made where files
+// have the names 5Ah gives first, NWLRBBMQ (the database, on a host drive)
+// then BHCDARZO (beside the listing, on a FAT disk).
+const Scenario kUnique[] = {
+    {{"UNIQC", "", "\\UNIQ", "", "NWLRBBMQ", {"C:\\UNIQ\\NWLRBBMQ.TXT"}}, {"C:\\UNIQ\\NWLRBBMQ"}, {}, 0, {}},
+    {{"UNIQE", "E:", "", "", "C:\\UNIQ\\NWLRBBMQ", {"E:\\UNIQ\\NWLRBBMQ.TXT"}, false,
+      "md E:\\UNIQ\r\ncd E:\\UNIQ\r\ncopy C:\\UNIQ\\*.* E:\\UNIQ > NUL\r\n"},
+     {"C:\\UNIQ\\NWLRBBMQ"}, {}, 0, {}},
+};
+
 const std::vector<Scenario>& scenarios() {
     static const std::vector<Scenario> s = {
+        kUnique[0], kUnique[1],
         // The path cases: C:\WORK and D:\DATA current, C:\WORK\SUB and D:\LIB there, no Q:.
         {{"P1", "", "", "", "*.NG", {"C:\\WORK\\WORK.TXT"}}, {"C:\\WORK\\WORK.NG"}, {}, 0, {}},
         {{"P2", "", "", "", "SUB\\*.NG", {"C:\\WORK\\SUB.TXT"}}, {"C:\\WORK\\SUB\\SUB.NG"}, {}, 0, {}},
@@ -547,8 +563,8 @@ const std::vector<Scenario>& scenarios() {
         // DOS searches as it goes: in the current directory of a FAT disk,
         // *.* meets the listings it has just written, and leaves them be.
         {{"LIVE", "E:", "", "", "*.*", {"E:\\ONE.TXT", "E:\\TOOLS.TXT"}, false,
-          "copy C:\\BEH\\MIXED\\ONE.NG E:\\ > NUL\r\ncopy C:\\BEH\\LIB\\TOOLS.OLD E:\\ > NUL\r\n"},
-         {"E:\\ONE.NG", "E:\\TOOLS.OLD"}, {"E:\\ONE.TXT", "E:\\TOOLS.TXT"}, 1,
+          "cd E:\\\r\ncopy C:\\BEH\\MIXED\\ONE.NG E:\\ > NUL\r\ncopy C:\\BEH\\LIB\\TOOLS.OLD E:\\ > NUL\r\n"},
+         {"E:\\ONE.NG", "E:\\TOOLS.OLD"}, {"E:\\ONE.TXT", "E:\\TOOLS.TXT", "E:\\UNIQ"}, 1,
          {"nglist: E:\\ONE.TXT: is the database being converted; not replaced",
           "nglist: E:\\TOOLS.TXT: is the database being converted; not replaced"}},
 
@@ -818,6 +834,20 @@ TEST_F(Dos, AListingReplacesAnEarlierOneWhole) {
             EXPECT_TRUE(dosbox->image_sound(w.image));
         }
     }
+}
+
+TEST_F(Dos, TheScratchFileTakesNoNameThatIsThere) {
+    // The conversions themselves are among the scenarios.
+    Names want = {"BHCDARZO", "NGL00000.$$$", "NWLRBBMQ", "NWLRBBMQ.TXT"};
+    Names names;
+    for (const auto& e : std::filesystem::directory_iterator(dosbox->tmp() / "c/UNIQ"))
+        names.push_back(e.path().filename().string());
+    EXPECT_EQ(sorted(names), want);
+    EXPECT_EQ(dosbox->image_names("e.ima", "/UNIQ"), want);
+    for (const char* name : {"NWLRBBMQ", "BHCDARZO", "NGL00000.$$$"})
+        EXPECT_TRUE(dosbox->image_file("e.ima", std::string("/UNIQ/") + name) == dosbox->bytes("C:\\UNIQ\\" + std::string(name)))
+            << name;
+    EXPECT_TRUE(dosbox->image_sound("e.ima"));
 }
 
 TEST_F(Dos, RefusedNamesStayAsTheyWere) {
