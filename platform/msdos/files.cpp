@@ -266,6 +266,21 @@ OutFile::Create create_output(const char* path, const Found& old, handle* h, int
         }
         scratch_number = (scratch_number + 1) & 0xFFFFF;
     }
+    // Nothing is written on a disk without a free cluster (36h), where
+    // DOSBox puts the first cluster written into the root directory: the
+    // new file goes again.  Asked only now, so that a drive that takes no
+    // files (DOSBox's Z:, of no free cluster) is told as such.  A drive
+    // that tells nothing (FFFFh) or has no letter (a network path) is
+    // written as any other.
+    Regs f;
+    f.ax = 0x3600;
+    f.dx = static_cast<std::uint8_t>(pending.name[0] - 'A' + 1);
+    if (pending.name[1] == ':' && !int21(f) && f.ax != 0xFFFF && f.bx == 0) {
+        close(r.ax);
+        on_path(f, 0x4100, pending.scratch);
+        *err = ENOSPC;
+        return OutFile::FAILED;
+    }
     pending.h = r.ax;
     *h = r.ax;
     return OutFile::CREATED;

@@ -7,7 +7,7 @@
 // Every case runs in one start of DOSBox: C: and D: are temporary
 // directories, E: a 360 KB floppy image, F: another one that mtools fills
 // beforehand, from the Linux side, all but 2 KiB, G: a third whose root
-// directory mtools fills.  Each case leaves its console
+// directory mtools fills, H: a fourth with no free cluster.  Each case leaves its console
 // text, standard error, errorlevel, the current directories of C: and D:
 // and the listings it wrote in C:\OUT\<case>\, which the tests compare with
 // what they expect and with what the Linux build makes of the same bytes.
@@ -254,10 +254,12 @@ public:
         // images, known by its number alone: F:'s FAT lies after 16
         // reserved sectors, so that no sector of it has the number of one
         // of E:'s, and each disk is read as its own.
-        // G:'s after 32, and its root has room for kRootEntries names.
-        for (const char* image : {"e.ima", "f.ima", "g.ima"}) {
+        // G:'s after 32, and its root has room for kRootEntries names;
+        // H:'s after 48.
+        for (const char* image : {"e.ima", "f.ima", "g.ima", "h.ima"}) {
             std::string args = std::string(image[0] == 'f'   ? "-R 16 "
                                            : image[0] == 'g' ? "-R 32 -r " + std::to_string(kRootEntries) + " "
+                                           : image[0] == 'h' ? "-R 48 "
                                                              : "") +
                                "-C " + shell_quoted(tmp_ / image) + " 360";
             std::string mkfs = "mkfs.fat " + args + " > /dev/null 2>&1 || /sbin/mkfs.fat " + args + " > /dev/null";
@@ -265,6 +267,7 @@ public:
         }
         fill_f();
         fill_g();
+        fill_h();
 
         std::string batch = "@echo off\r\n";
         for (const Case& c : cases) batch += steps(c);
@@ -357,6 +360,22 @@ private:
         return tmp_.read("mtools.out");
     }
 
+    // Copies FILL.BIN, as large as leaves `left` bytes free, into `image`.
+    void fill(const std::string& image, std::size_t left) {
+        std::string list = mtools("mdir", image, "::/");
+        std::string free_line = list.substr(0, list.find(" bytes free"));
+        free_line = free_line.substr(free_line.rfind('\n') + 1);
+        std::size_t room = 0;
+        for (char c : free_line)
+            if (c >= '0' && c <= '9') room = room * 10 + static_cast<std::size_t>(c - '0');
+        if (room <= left) {
+            ADD_FAILURE() << list;
+            return;
+        }
+        tmp_.write("FILL.BIN", std::string(room - left, 'f'));
+        mtools("mcopy", image, shell_quoted(tmp_ / "FILL.BIN") + " ::/");
+    }
+
     // F: holds the earlier listings, the read-only one marked so, and a
     // file that takes all but kRoomLeft bytes.
     void fill_f() {
@@ -365,18 +384,13 @@ private:
         tmp_.write("f/RO.TXT", kEarlierReadOnly);
         mtools("mcopy", "f.ima", shell_quoted(tmp_ / "f/BIG.TXT") + " " + shell_quoted(tmp_ / "f/RO.TXT") + " ::/");
         mtools("mattrib +r", "f.ima", "::/RO.TXT");
-        std::string list = mtools("mdir", "f.ima", "::/");
-        std::string free_line = list.substr(0, list.find(" bytes free"));
-        free_line = free_line.substr(free_line.rfind('\n') + 1);
-        std::size_t room = 0;
-        for (char c : free_line)
-            if (c >= '0' && c <= '9') room = room * 10 + static_cast<std::size_t>(c - '0');
-        if (room <= kRoomLeft) {
-            ADD_FAILURE() << list;
-            return;
-        }
-        tmp_.write("f/FILL.BIN", std::string(room - kRoomLeft, 'f'));
-        mtools("mcopy", "f.ima", shell_quoted(tmp_ / "f/FILL.BIN") + " ::/");
+        fill("f.ima", kRoomLeft);
+    }
+
+    // H: holds an earlier listing, and a file that takes every cluster left.
+    void fill_h() {
+        mtools("mcopy", "h.ima", shell_quoted(tmp_ / "f/BIG.TXT") + " ::/");
+        fill("h.ima", 0);
     }
 
     // G:'s root directory takes no more names.
@@ -441,6 +455,7 @@ private:
                "imgmount e " + tmp_ / "e.ima" + " -t floppy\n"
                "imgmount f " + tmp_ / "f.ima" + " -t floppy\n"
                "imgmount g " + tmp_ / "g.ima" + " -t floppy\n"
+               "imgmount h " + tmp_ / "h.ima" + " -t floppy\n"
                "C:\ncall C:\\RUN.BAT\nexit\n";
     }
 
@@ -657,6 +672,8 @@ std::string corpus_case(const std::string& file) {
 
 // A listing that F: has no room for, where an earlier one is.
 const Case kFull = {"FULL", "F:", "", "", "C:\\FAT\\BIG.NG", {}};
+// Listings on H:, which has no free cluster: over an earlier one, and new.
+const Case kNoCluster = {"NOCLUST", "H:", "", "", "C:\\FAT\\BIG.NG C:\\FAT\\RO.NG", {}};
 
 // An earlier listing, far longer than the new one, replaced: in a host
 // directory (C:) and on a FAT disk (E:).  The directory holds nothing else.
@@ -700,6 +717,7 @@ std::vector<Case> all_cases() {
     for (const Case& c : kHelp) cases.push_back(c);
     for (const Scenario& r : scenarios()) cases.push_back(r.c);
     cases.push_back(kFull);
+    cases.push_back(kNoCluster);
     cases.push_back(kClosed);
     for (const Whole& w : kWhole) cases.push_back(w.c);
     cases.push_back(kBreak);
@@ -811,6 +829,17 @@ TEST_F(Dos, AFullDiskIsReportedAndLeavesTheEarlierListingAsItWas) {
     // The new file is gone, and every cluster it took is free again.
     EXPECT_EQ(dosbox->image_names("f.ima", ""), (Names{"BIG.TXT", "FILL.BIN", "RO.TXT"}));
     EXPECT_TRUE(dosbox->image_sound("f.ima"));
+}
+
+TEST_F(Dos, ADiskWithNoFreeClusterIsFullBeforeAnythingIsWritten) {
+    Outcome o = dosbox->outcome(kNoCluster.name);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.console, "\r\nFile          : C:\\FAT\\BIG.NG\r\n\r\nFile          : C:\\FAT\\RO.NG\r\n");
+    EXPECT_EQ(messages(o.err),
+              (Names{"nglist: cannot create H:\\BIG.TXT: Disk full", "nglist: cannot create H:\\RO.TXT: Disk full"}));
+    EXPECT_EQ(dosbox->image_file("h.ima", "/BIG.TXT"), kEarlierBig);
+    EXPECT_EQ(dosbox->image_names("h.ima", ""), (Names{"BIG.TXT", "FILL.BIN"}));
+    EXPECT_TRUE(dosbox->image_sound("h.ima"));
 }
 
 TEST_F(Dos, AListingReplacesAnEarlierOneWhole) {
