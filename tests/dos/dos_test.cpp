@@ -117,6 +117,11 @@ std::map<std::string, std::string> tree() {
         {"c/UNIQ/NWLRBBMQ", database("Unique", "named as a scratch file\n")},
         {"c/UNIQ/BHCDARZO", "the user's own file"},
         {"c/UNIQ/NGL00000.$$$", "a file of the scratch name"},
+        // Copied where standard output or error is sent into their listings' names.
+        {"c/RED/OUT.NG", database("Out", "out\n")},
+        {"c/RED/TWO.NG", database("Two", "two\n")},
+        {"c/RED/THREE.NG", database("Three", "three\n")},
+        {"c/RED/ERR.NG", database("Err", "err\n")},
     };
     for (const auto& [name, bytes] : corpus()) t["c/CORPUS/" + name] = bytes;
     for (const char* name : {"TOOL.NG", "TOOLS.NG", "TOOLSX.NG", "TOOLS.NGX", "TOOLS", "NOEXT", "AXB.NG", "AXXB.NG",
@@ -124,7 +129,7 @@ std::map<std::string, std::string> tree() {
         t["c/PAT/" + std::string(name)] = database(name, "x\n");
     return t;
 }
-const char* const kDirectories[] = {"c/BEH/MIXED/DIR.NG", "c/PAT/SUB.D", "c/PATS", "c/REF/ONE.TXT", "c/WHOLE", "c/INT",
+const char* const kDirectories[] = {"c/RED4", "c/BEH/MIXED/DIR.NG", "c/PAT/SUB.D", "c/PATS", "c/REF/ONE.TXT", "c/WHOLE", "c/INT",
                                     "c/WORK/SUB/DEEP", "c/LONG", "c/HELP"};
 
 // What F: holds before the run: earlier listings, and a file that leaves
@@ -228,6 +233,8 @@ struct Case {
     // line longer than STDERR.COM's own.  CMDLINE, which `before` may set,
     // is cleared after it.
     bool in_shell = false;
+    // Where standard output and standard error go, if not to C:\OUT\<name>\.
+    std::string out_to = "", err_to = "";
 };
 
 struct Outcome {
@@ -290,9 +297,18 @@ public:
         std::string list = mtools("mdir -b", image, "::" + dir + "/");
         Names names;
         std::istringstream lines(list);
-        for (std::string line; std::getline(lines, line);)
+        for (std::string line; std::getline(lines, line);) {
+            if (!line.empty() && line.back() == '/') line.pop_back();   // a directory
             if (!line.empty()) names.push_back(line.substr(line.rfind('/') + 1));
+        }
         return sorted(names);
+    }
+    // A file's bytes on C:, D: or E:.
+    std::string file(const std::string& dos_file) const {
+        if (dos_file[0] != 'E') return read_file(host(dos_file));
+        std::string p = dos_file.substr(2);
+        std::replace(p.begin(), p.end(), '\\', '/');
+        return image_file("e.ima", p);
     }
     // A file's bytes in an image.
     std::string image_file(const std::string& image, const std::string& path) const {
@@ -420,7 +436,7 @@ private:
         for (const std::string& l : c.listings) s += "if exist " + l + " del " + l + "\r\n";
         s += c.before;
         s += or_default(c.drive, "C:") + "\r\n";
-        std::string err = c.closed ? "-" : out + "ERR";
+        std::string err = c.closed ? "-" : or_default(c.err_to, (out + "ERR").c_str());
         if (c.in_shell)
             s += "C:\\STDERR.COM " + err + " Z:\\COMMAND.COM /C C:\\" + c.name + ".BAT\r\nset CMDLINE=\r\n";
         else
@@ -434,7 +450,8 @@ private:
     // NGLIST.COM run with the case's arguments, and its errorlevel kept.
     static std::string call(const Case& c) {
         std::string out = "C:\\OUT\\" + c.name + "\\";
-        std::string s = "C:\\NGLIST.COM" + (c.args.empty() ? "" : " " + c.args) + " > " + out + "OUT\r\n";
+        std::string s = "C:\\NGLIST.COM" + (c.args.empty() ? "" : " " + c.args) + " > " +
+                        or_default(c.out_to, (out + "OUT").c_str()) + "\r\n";
         // The shell makes the file whether or not the condition holds.
         s += "if errorlevel 1 echo failed > " + out + "ERL\r\n";
         if (c.break_after) s += "if errorlevel 130 if not errorlevel 131 echo 130 > " + out + "ERL130\r\n";
@@ -690,6 +707,47 @@ const Whole kWhole[] = {
      "e.ima", "/WHOLE"},
 };
 
+// Standard output or error sent into a listing's name: the listing is
+// refused, and the file that takes the stream is left to it.  Each case
+// runs in a directory of its own, on E: (a FAT disk) or C:.
+struct Redirected {
+    Case c;
+    std::string out, err;   // the files that took standard output and error
+    std::string dir;        // the case's directory
+    Names shown, messages, names;
+};
+Case redirected(const std::string& name, const std::string& dir, const std::string& args, const std::string& copied,
+                const std::string& out_to, const std::string& err_to) {
+    Case c{name, dir.substr(0, 2), dir[0] == 'C' ? dir.substr(2) : "", "", args, {}};
+    if (dir[0] == 'E') c.before = "md " + dir + "\r\ncd " + dir + "\r\n";
+    c.before += copied;
+    c.out_to = out_to;
+    c.err_to = err_to;
+    return c;
+}
+const Redirected kRedirected[] = {
+    {redirected("REDOUT1", "E:\\RED1", "OUT.NG", "copy C:\\RED\\OUT.NG E:\\RED1 > NUL\r\n", "OUT.TXT", ""),
+     "E:\\RED1\\OUT.TXT", "C:\\OUT\\REDOUT1\\ERR", "E:\\RED1", {"E:\\RED1\\OUT.NG"},
+     {"nglist: cannot create E:\\RED1\\OUT.TXT: is the program's standard output; not replaced"}, {"OUT.NG", "OUT.TXT"}},
+    // Written to before the name comes: the message before it flushes
+    // the report.  THREE.TXT, an earlier listing, is replaced.
+    {redirected("REDOUT2", "E:\\RED2", "*.NG",
+                "md E:\\RED2\\TWO.TXT\r\ncopy C:\\RED\\TWO.NG E:\\RED2 > NUL\r\ncopy C:\\RED\\OUT.NG E:\\RED2 > NUL\r\n"
+                "copy C:\\RED\\THREE.NG E:\\RED2 > NUL\r\ncopy C:\\BEH\\KEEP.TXT E:\\RED2\\THREE.TXT > NUL\r\n",
+                "OUT.TXT", ""),
+     "E:\\RED2\\OUT.TXT", "C:\\OUT\\REDOUT2\\ERR", "E:\\RED2",
+     {"E:\\RED2\\TWO.NG", "E:\\RED2\\OUT.NG", "E:\\RED2\\THREE.NG"},
+     {"nglist: cannot create E:\\RED2\\TWO.TXT: is a directory",
+      "nglist: cannot create E:\\RED2\\OUT.TXT: is the program's standard output; not replaced"},
+     {"OUT.NG", "OUT.TXT", "THREE.NG", "THREE.TXT", "TWO.NG", "TWO.TXT"}},
+    {redirected("REDERR", "E:\\RED3", "ERR.NG", "copy C:\\RED\\ERR.NG E:\\RED3 > NUL\r\n", "", "E:\\RED3\\ERR.TXT"),
+     "C:\\OUT\\REDERR\\OUT", "E:\\RED3\\ERR.TXT", "E:\\RED3", {"E:\\RED3\\ERR.NG"},
+     {"nglist: cannot create E:\\RED3\\ERR.TXT: is the program's standard error; not replaced"}, {"ERR.NG", "ERR.TXT"}},
+    {redirected("REDOUTC", "C:\\RED4", "OUT.NG", "copy C:\\RED\\OUT.NG C:\\RED4 > NUL\r\n", "OUT.TXT", ""),
+     "C:\\RED4\\OUT.TXT", "C:\\OUT\\REDOUTC\\ERR", "C:\\RED4", {"C:\\RED4\\OUT.NG"},
+     {"nglist: cannot create C:\\RED4\\OUT.TXT: is the program's standard output; not replaced"}, {"OUT.NG", "OUT.TXT"}},
+};
+
 // Ctrl-Break while a listing is written over an earlier one: BIG1M.NG
 // takes DOSBox far longer than two ticks.
 const Case kBreak = {"BREAK", "", "\\INT", "", "C:\\CORPUS\\BIG1M.NG", {}, false,
@@ -718,6 +776,7 @@ std::vector<Case> all_cases() {
     for (const Scenario& r : scenarios()) cases.push_back(r.c);
     cases.push_back(kFull);
     cases.push_back(kNoCluster);
+    for (const Redirected& r : kRedirected) cases.push_back(r.c);
     cases.push_back(kClosed);
     for (const Whole& w : kWhole) cases.push_back(w.c);
     cases.push_back(kBreak);
@@ -876,6 +935,27 @@ TEST_F(Dos, TheScratchFileTakesNoNameThatIsThere) {
     for (const char* name : {"NWLRBBMQ", "BHCDARZO", "NGL00000.$$$"})
         EXPECT_TRUE(dosbox->image_file("e.ima", std::string("/UNIQ/") + name) == dosbox->bytes("C:\\UNIQ\\" + std::string(name)))
             << name;
+    EXPECT_TRUE(dosbox->image_sound("e.ima"));
+}
+
+TEST_F(Dos, AListingNameThatTakesStandardOutputOrErrorIsRefused) {
+    for (const Redirected& r : kRedirected) {
+        SCOPED_TRACE(r.c.name);
+        EXPECT_EQ(dosbox->outcome(r.c.name).status, 1);
+        EXPECT_EQ(file_lines(dosbox->file(r.out)), r.shown);
+        EXPECT_EQ(messages(dosbox->file(r.err)), r.messages);
+        Names names;
+        if (r.dir[0] == 'E') {
+            std::string in_image = r.dir.substr(2);   // \RED1 as /RED1
+            in_image[0] = '/';
+            names = dosbox->image_names("e.ima", in_image);
+        } else {
+            for (const auto& e : std::filesystem::directory_iterator(dosbox->host(r.dir)))
+                names.push_back(e.path().filename().string());
+        }
+        EXPECT_EQ(sorted(names), r.names);
+    }
+    EXPECT_EQ(dosbox->file("E:\\RED2\\THREE.TXT").rfind("!name : Three\r\n", 0), 0u);
     EXPECT_TRUE(dosbox->image_sound("e.ima"));
 }
 
