@@ -37,8 +37,8 @@ int canonical(const char* path, char* name) {
 
 // Moves the file pointer to `*at` bytes from the start (0), the current
 // position (1) or the end (2), and gives the new position in *at; 0 or the
-// DOS error code.
-int seek(handle h, std::uint8_t from, std::uint32_t* at) {
+// DOS error code.  One copy for all its callers keeps NGLIST.COM smaller.
+[[gnu::noinline]] int seek(handle h, std::uint8_t from, std::uint32_t* at) {
     Regs r;
     r.ax = static_cast<std::uint16_t>(0x4200 | from);
     r.bx = static_cast<std::uint16_t>(h);
