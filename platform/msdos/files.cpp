@@ -335,6 +335,7 @@ OutFile::Create create_output(const char* path, const Found& old, handle* h, int
     f.ax = 0x3600;
     f.dx = static_cast<std::uint8_t>(pending.name[0] - 'A' + 1);
     if (pending.name[1] == ':' && !int21(f) && f.ax != 0xFFFF && f.bx == 0) {
+        // Nothing was written: nothing is lost should these fail.
         close(r.ax);
         on_path(f, 0x4100, pending.scratch);
         *err = ENOSPC;
