@@ -1,8 +1,8 @@
 // Files by DOS handle (3Dh, 3Fh, 40h, 3Eh), with IOCTL (4400h) to tell a
 // character device from a file, and canonical names (60h) to tell whether
-// two paths name one file.  A listing is written into a new file that DOS
-// names (5Ah) in its directory, which takes the listing's name (41h, 56h)
-// once it is whole.
+// two paths name one file.  A listing is written into a new file of the
+// program's own naming in its directory, which takes the listing's name
+// (41h, 56h) once it is whole.
 #include "../format.h"
 #include "../host.h"
 #include "int21.h"
@@ -35,9 +35,10 @@ int canonical(const char* path, char* name) {
     return int21(r) ? r.ax : 0;
 }
 
-// Moves the file pointer to `*at` bytes from the start (0) or the end (2),
-// and gives the new position in *at; 0 or the DOS error code.
-int seek(handle h, std::uint8_t from, std::uint32_t* at) {
+// Moves the file pointer to `*at` bytes from the start (0), the current
+// position (1) or the end (2), and gives the new position in *at; 0 or the
+// DOS error code.  One copy for all its callers keeps NGLIST.COM smaller.
+[[gnu::noinline]] int seek(handle h, std::uint8_t from, std::uint32_t* at) {
     Regs r;
     r.ax = static_cast<std::uint16_t>(0x4200 | from);
     r.bx = static_cast<std::uint16_t>(h);
@@ -46,6 +47,37 @@ int seek(handle h, std::uint8_t from, std::uint32_t* at) {
     if (int21(r)) return r.ax;
     *at = static_cast<std::uint32_t>(r.dx) << 16 | r.ax;
     return 0;
+}
+
+// The size of the file open as `h`, its file pointer left where it was;
+// 0 or the DOS error code.
+int size_of(handle h, std::uint32_t* size) {
+    std::uint32_t at = 0;
+    *size = 0;
+    int code = seek(h, 1, &at);
+    if (!code) code = seek(h, 2, size);
+    if (!code) code = seek(h, 0, &at);
+    return code;
+}
+
+// The date and time of last change of the file open as `h` (5700h), the
+// date in the high word; 0 or the DOS error code.
+int stamp_of(handle h, std::uint32_t* stamp) {
+    Regs t;
+    t.ax = 0x5700;
+    t.bx = static_cast<std::uint16_t>(h);
+    if (int21(t)) return t.ax;
+    *stamp = static_cast<std::uint32_t>(t.dx) << 16 | t.cx;
+    return 0;
+}
+
+// Writes out what DOS holds of the file open as `h`, its directory entry
+// included (68h, DOS 3.3 on): true when DOS reports a failure.
+bool commit(handle h) {
+    Regs r;
+    r.ax = 0x6800;
+    r.bx = static_cast<std::uint16_t>(h);
+    return int21(r);
 }
 
 // Calls function `ax` on the DOS path `path` (DX) with CX and DI as given:
@@ -60,32 +92,32 @@ bool on_path(Regs& r, std::uint16_t ax, const char* path, unsigned cx = 0, std::
 }
 
 // Fills *info for the file open as `h` at `path`: its canonical name, its
-// size and its date and time of last change (5700h: the date in the high
-// word); the file pointer is left at the start.  0 or the DOS error code.
+// size and its date and time of last change.  0 or the DOS error code.
 int describe(handle h, const char* path, FileInfo* info) {
-    std::uint32_t end = 0, start = 0;
-    int code = seek(h, 2, &end);
-    if (!code) code = seek(h, 0, &start);
-    Regs t;
-    t.ax = 0x5700;
-    t.bx = static_cast<std::uint16_t>(h);
-    if (!code && int21(t)) code = t.ax;
+    std::uint32_t size, stamp = 0;
+    int code = size_of(h, &size);
+    if (!code) code = stamp_of(h, &stamp);
     if (!code) code = canonical(path, info->id.name);
     if (code) return code;
     info->id.known = true;
-    info->size = end;
-    info->stamp = static_cast<std::int64_t>(static_cast<std::uint32_t>(t.dx) << 16 | t.cx);
+    info->size = size;
+    info->stamp = stamp;
     return 0;
 }
 
-// The listing being written: a new file of DOS's naming in the listing's
-// directory, and the name it is to take there.  One at a time.
+// The listing being written: a new file in the listing's directory, and
+// the name it is to take there.  One at a time.
 struct Pending {
     handle h;   // 0, stdin's, when there is none
     unsigned attributes = 0;   // hidden and system, of the listing it replaces
     char name[MAX_PATHLEN];
-    char scratch[MAX_PATHLEN + MAX_NAME];   // the directory, and 5Ah's name
+    char scratch[MAX_PATHLEN + MAX_NAME];   // the directory, and NGLnnnnn.$$$
 } pending;
+
+// The number in the last scratch name taken; a name found taken moves it on.
+std::uint32_t scratch_number;
+constexpr unsigned SCRATCH_TRIES = 64;
+constexpr int FILE_EXISTS = 80;
 
 }  // namespace
 
@@ -186,6 +218,10 @@ bool look(const char* path, Found* found, int* err) {
         found->kind = a.cx & SUBDIRECTORY ? Found::DIRECTORY : Found::OTHER;
         return true;
     }
+    // The console's files written out to their directory entries first
+    // (68h), which the file may be (console_file()).
+    for (std::uint16_t h = 1; h <= 2; ++h)
+        if (!(device_info(h) & IS_DEVICE)) commit(h);
     // Opened for reading, briefly, for what only an open file tells.  A
     // device name (CON, PRN, NUL, ... in any directory, with any
     // extension) opens the device, which DOS may or may not have reported
@@ -209,14 +245,37 @@ bool look(const char* path, Found* found, int* err) {
     return true;
 }
 
-// A handle tells DOS nothing of the file's name or place, and a character
-// device has neither: no standard handle is known for a file.
+// A handle tells DOS nothing of the file's name, and a character device
+// has none: no standard handle is known for a file.  console_file() asks
+// instead, of each listing's name.
 bool identify(handle, FileInfo*) { return false; }
+
+namespace {
+
+// Whether the regular file `old`, on drive `drive` (A is 0; 0xFF where
+// its name has no drive letter), may be the file that the console handle
+// `h` writes to, which its listing would cut from under the handle and
+// damage the disk.  Of a handle, DOS tells whether it is a file and its
+// drive (4400h); once committed (68h, DOS 3.3 on), the file's directory
+// entry holds its size and time, as look() found them after committing,
+// and as the handle tells them.  What DOS does not tell is taken for a
+// match.
+bool console_file(handle h, unsigned drive, const FileInfo& old) {
+    constexpr std::uint16_t REMOTE = 0x8000, DRIVE = 0x3F;
+    std::uint16_t info = device_info(static_cast<std::uint16_t>(h));
+    if (info & IS_DEVICE) return false;
+    if (!(info & REMOTE) && drive != 0xFF && (info & DRIVE) != drive) return false;
+    std::uint32_t size, stamp;
+    if (commit(h) || size_of(h, &size) || stamp_of(h, &stamp)) return true;
+    return old.size == size && old.stamp == stamp;
+}
+
+}  // namespace
 
 OutFile::Create create_output(const char* path, const Found& old, handle* h, int* err) {
     // The new file goes into the listing's own directory, as DOS names it,
     // so that the rename stays on its drive: the canonical name up to its
-    // last backslash, where 5Ah puts a name of its own.
+    // last backslash, and a scratch name there.
     int code = canonical(path, pending.name);
     char* end = code ? nullptr : std::strrchr(pending.name, '\\');
     if (!code && !end) code = msdos::PATH_NOT_FOUND;
@@ -235,17 +294,51 @@ OutFile::Create create_output(const char* path, const Found& old, handle* h, int
         *err = code;
         return OutFile::FAILED;
     }
+    if (old.kind == Found::REGULAR) {
+        unsigned drive = pending.name[1] == ':' ? static_cast<unsigned>(pending.name[0] - 'A') : 0xFF;
+        if (console_file(1, drive, old.info)) return OutFile::IS_STDOUT;
+        if (console_file(2, drive, old.info)) return OutFile::IS_STDERR;
+    }
     std::size_t dir = static_cast<std::size_t>(end - pending.name) + 1;
     std::memcpy(pending.scratch, pending.name, dir);
     pending.scratch[dir] = '\0';
+    // A new file (5Bh), made only where no entry has the name: 5Ah, which
+    // should do the same over names of DOS's choosing, hands out in DOSBox
+    // names that exist, the same ones in every start, and empties the file.
+    char* scratch = pending.scratch + dir;
     Regs r;
-    if (on_path(r, 0x5A00, pending.scratch)) {   // attributes: a plain file
-        // The directory is there (DOS named it), and a new name of DOS's
-        // own choosing collides with nothing: DOS refuses the new entry
-        // because the directory is full (a FAT root) or its drive takes no
-        // new files (a read-only or virtual drive).  MS-DOS says "Access
-        // denied" then, DOSBox "File not found".
-        *err = r.ax == msdos::ACCESS_DENIED || r.ax == msdos::FILE_NOT_FOUND ? ENOROOM : r.ax;
+    for (unsigned tries = 0;; ++tries) {
+        std::memcpy(scratch, "NGL00000.$$$", MAX_NAME);
+        for (unsigned i = 0; i < 5; ++i) scratch[7 - i] = "0123456789ABCDEF"[scratch_number >> 4 * i & 15];
+        if (!on_path(r, 0x5B00, pending.scratch)) break;   // attributes: a plain file
+        // Where DOS refuses for another reason, a name that is there (a
+        // directory, say) only wants the next one.
+        Regs a;
+        bool taken = r.ax == FILE_EXISTS || !on_path(a, 0x4300, pending.scratch);
+        if (!taken || tries == SCRATCH_TRIES) {
+            // The directory is there (DOS named it): DOS refuses the new
+            // entry because the directory is full (a FAT root) or its drive
+            // takes no new files (a read-only or virtual drive).  MS-DOS
+            // says "Access denied" then, DOSBox "File not found".
+            *err = !taken && (r.ax == msdos::ACCESS_DENIED || r.ax == msdos::FILE_NOT_FOUND) ? ENOROOM : r.ax;
+            return OutFile::FAILED;
+        }
+        scratch_number = (scratch_number + 1) & 0xFFFFF;
+    }
+    // Nothing is written on a disk without a free cluster (36h), where
+    // DOSBox puts the first cluster written into the root directory: the
+    // new file goes again.  Asked only now, so that a drive that takes no
+    // files (DOSBox's Z:, of no free cluster) is told as such.  A drive
+    // that tells nothing (FFFFh) or has no letter (a network path) is
+    // written as any other.
+    Regs f;
+    f.ax = 0x3600;
+    f.dx = static_cast<std::uint8_t>(pending.name[0] - 'A' + 1);
+    if (pending.name[1] == ':' && !int21(f) && f.ax != 0xFFFF && f.bx == 0) {
+        // Nothing was written: nothing is lost should these fail.
+        close(r.ax);
+        on_path(f, 0x4100, pending.scratch);
+        *err = ENOSPC;
         return OutFile::FAILED;
     }
     pending.h = r.ax;
@@ -293,6 +386,7 @@ const char* error_text(int code) {
     case 32: return "Sharing violation";
     case 33: return "Lock violation";
     case ENOSPC: return "Disk full";
+    case FILE_EXISTS: return "File exists";
     case ENODEV: return "is a device; not written";
     case EINTR: return "Interrupted";
     case ENOROOM: return "the directory is full or the drive takes no new files";

@@ -7,7 +7,7 @@
 // Every case runs in one start of DOSBox: C: and D: are temporary
 // directories, E: a 360 KB floppy image, F: another one that mtools fills
 // beforehand, from the Linux side, all but 2 KiB, G: a third whose root
-// directory mtools fills.  Each case leaves its console
+// directory mtools fills, H: a fourth with no free cluster.  Each case leaves its console
 // text, standard error, errorlevel, the current directories of C: and D:
 // and the listings it wrote in C:\OUT\<case>\, which the tests compare with
 // what they expect and with what the Linux build makes of the same bytes.
@@ -112,6 +112,16 @@ std::map<std::string, std::string> tree() {
         // Read at once, and with a listing that F: has no room for.
         {"c/FAT/BIG.NG", database("Big", text(5000, 70, 6))},
         {"c/FAT/RO.NG", database("Read-only", "ro\n")},
+        // Named as the first names DOSBox's create-unique-file call (5Ah)
+        // hands out in every start, and as the program's first scratch name.
+        {"c/UNIQ/NWLRBBMQ", database("Unique", "named as a scratch file\n")},
+        {"c/UNIQ/BHCDARZO", "the user's own file"},
+        {"c/UNIQ/NGL00000.$$$", "a file of the scratch name"},
+        // Copied where standard output or error is sent into their listings' names.
+        {"c/RED/OUT.NG", database("Out", "out\n")},
+        {"c/RED/TWO.NG", database("Two", "two\n")},
+        {"c/RED/THREE.NG", database("Three", "three\n")},
+        {"c/RED/ERR.NG", database("Err", "err\n")},
     };
     for (const auto& [name, bytes] : corpus()) t["c/CORPUS/" + name] = bytes;
     for (const char* name : {"TOOL.NG", "TOOLS.NG", "TOOLSX.NG", "TOOLS.NGX", "TOOLS", "NOEXT", "AXB.NG", "AXXB.NG",
@@ -119,7 +129,7 @@ std::map<std::string, std::string> tree() {
         t["c/PAT/" + std::string(name)] = database(name, "x\n");
     return t;
 }
-const char* const kDirectories[] = {"c/BEH/MIXED/DIR.NG", "c/PAT/SUB.D", "c/PATS", "c/REF/ONE.TXT", "c/WHOLE", "c/INT",
+const char* const kDirectories[] = {"c/RED4", "c/BEH/MIXED/DIR.NG", "c/PAT/SUB.D", "c/PATS", "c/REF/ONE.TXT", "c/WHOLE", "c/INT",
                                     "c/WORK/SUB/DEEP", "c/LONG", "c/HELP"};
 
 // What F: holds before the run: earlier listings, and a file that leaves
@@ -223,6 +233,8 @@ struct Case {
     // line longer than STDERR.COM's own.  CMDLINE, which `before` may set,
     // is cleared after it.
     bool in_shell = false;
+    // Where standard output and standard error go, if not to C:\OUT\<name>\.
+    std::string out_to = "", err_to = "";
 };
 
 struct Outcome {
@@ -249,10 +261,12 @@ public:
         // images, known by its number alone: F:'s FAT lies after 16
         // reserved sectors, so that no sector of it has the number of one
         // of E:'s, and each disk is read as its own.
-        // G:'s after 32, and its root has room for kRootEntries names.
-        for (const char* image : {"e.ima", "f.ima", "g.ima"}) {
+        // G:'s after 32, and its root has room for kRootEntries names;
+        // H:'s after 48.
+        for (const char* image : {"e.ima", "f.ima", "g.ima", "h.ima"}) {
             std::string args = std::string(image[0] == 'f'   ? "-R 16 "
                                            : image[0] == 'g' ? "-R 32 -r " + std::to_string(kRootEntries) + " "
+                                           : image[0] == 'h' ? "-R 48 "
                                                              : "") +
                                "-C " + shell_quoted(tmp_ / image) + " 360";
             std::string mkfs = "mkfs.fat " + args + " > /dev/null 2>&1 || /sbin/mkfs.fat " + args + " > /dev/null";
@@ -260,6 +274,7 @@ public:
         }
         fill_f();
         fill_g();
+        fill_h();
 
         std::string batch = "@echo off\r\n";
         for (const Case& c : cases) batch += steps(c);
@@ -282,13 +297,22 @@ public:
         std::string list = mtools("mdir -b", image, "::" + dir + "/");
         Names names;
         std::istringstream lines(list);
-        for (std::string line; std::getline(lines, line);)
+        for (std::string line; std::getline(lines, line);) {
+            if (!line.empty() && line.back() == '/') line.pop_back();   // a directory
             if (!line.empty()) names.push_back(line.substr(line.rfind('/') + 1));
+        }
         return sorted(names);
+    }
+    // A file's bytes on C:, D: or E:.
+    std::string file(const std::string& dos_file) const {
+        if (dos_file[0] != 'E') return read_file(host(dos_file));
+        std::string p = dos_file.substr(2);
+        std::replace(p.begin(), p.end(), '\\', '/');
+        return image_file("e.ima", p);
     }
     // A file's bytes in an image.
     std::string image_file(const std::string& image, const std::string& path) const {
-        return mtools("mtype", image, "::" + path);
+        return mtools("mtype", image, shell_quoted("::" + path));
     }
     // What mattrib shows of a file in an image: "A    R     ::/RO.TXT".
     std::string image_attributes(const std::string& image, const std::string& path) const {
@@ -352,6 +376,22 @@ private:
         return tmp_.read("mtools.out");
     }
 
+    // Copies FILL.BIN, as large as leaves `left` bytes free, into `image`.
+    void fill(const std::string& image, std::size_t left) {
+        std::string list = mtools("mdir", image, "::/");
+        std::string free_line = list.substr(0, list.find(" bytes free"));
+        free_line = free_line.substr(free_line.rfind('\n') + 1);
+        std::size_t room = 0;
+        for (char c : free_line)
+            if (c >= '0' && c <= '9') room = room * 10 + static_cast<std::size_t>(c - '0');
+        if (room <= left) {
+            ADD_FAILURE() << list;
+            return;
+        }
+        tmp_.write("FILL.BIN", std::string(room - left, 'f'));
+        mtools("mcopy", image, shell_quoted(tmp_ / "FILL.BIN") + " ::/");
+    }
+
     // F: holds the earlier listings, the read-only one marked so, and a
     // file that takes all but kRoomLeft bytes.
     void fill_f() {
@@ -360,18 +400,13 @@ private:
         tmp_.write("f/RO.TXT", kEarlierReadOnly);
         mtools("mcopy", "f.ima", shell_quoted(tmp_ / "f/BIG.TXT") + " " + shell_quoted(tmp_ / "f/RO.TXT") + " ::/");
         mtools("mattrib +r", "f.ima", "::/RO.TXT");
-        std::string list = mtools("mdir", "f.ima", "::/");
-        std::string free_line = list.substr(0, list.find(" bytes free"));
-        free_line = free_line.substr(free_line.rfind('\n') + 1);
-        std::size_t room = 0;
-        for (char c : free_line)
-            if (c >= '0' && c <= '9') room = room * 10 + static_cast<std::size_t>(c - '0');
-        if (room <= kRoomLeft) {
-            ADD_FAILURE() << list;
-            return;
-        }
-        tmp_.write("f/FILL.BIN", std::string(room - kRoomLeft, 'f'));
-        mtools("mcopy", "f.ima", shell_quoted(tmp_ / "f/FILL.BIN") + " ::/");
+        fill("f.ima", kRoomLeft);
+    }
+
+    // H: holds an earlier listing, and a file that takes every cluster left.
+    void fill_h() {
+        mtools("mcopy", "h.ima", shell_quoted(tmp_ / "f/BIG.TXT") + " ::/");
+        fill("h.ima", 0);
     }
 
     // G:'s root directory takes no more names.
@@ -401,7 +436,7 @@ private:
         for (const std::string& l : c.listings) s += "if exist " + l + " del " + l + "\r\n";
         s += c.before;
         s += or_default(c.drive, "C:") + "\r\n";
-        std::string err = c.closed ? "-" : out + "ERR";
+        std::string err = c.closed ? "-" : or_default(c.err_to, (out + "ERR").c_str());
         if (c.in_shell)
             s += "C:\\STDERR.COM " + err + " Z:\\COMMAND.COM /C C:\\" + c.name + ".BAT\r\nset CMDLINE=\r\n";
         else
@@ -415,7 +450,8 @@ private:
     // NGLIST.COM run with the case's arguments, and its errorlevel kept.
     static std::string call(const Case& c) {
         std::string out = "C:\\OUT\\" + c.name + "\\";
-        std::string s = "C:\\NGLIST.COM" + (c.args.empty() ? "" : " " + c.args) + " > " + out + "OUT\r\n";
+        std::string s = "C:\\NGLIST.COM" + (c.args.empty() ? "" : " " + c.args) + " > " +
+                        or_default(c.out_to, (out + "OUT").c_str()) + "\r\n";
         // The shell makes the file whether or not the condition holds.
         s += "if errorlevel 1 echo failed > " + out + "ERL\r\n";
         if (c.break_after) s += "if errorlevel 130 if not errorlevel 131 echo 130 > " + out + "ERL130\r\n";
@@ -436,6 +472,7 @@ private:
                "imgmount e " + tmp_ / "e.ima" + " -t floppy\n"
                "imgmount f " + tmp_ / "f.ima" + " -t floppy\n"
                "imgmount g " + tmp_ / "g.ima" + " -t floppy\n"
+               "imgmount h " + tmp_ / "h.ima" + " -t floppy\n"
                "C:\ncall C:\\RUN.BAT\nexit\n";
     }
 
@@ -499,8 +536,19 @@ Case long_line(const std::string& name, const std::string& cmdline) {
     return c;
 }
 
+// The first conversions of the run: the scratch file is made where files
+// have the names 5Ah gives first, NWLRBBMQ (the database, on a host drive)
+// then BHCDARZO (beside the listing, on a FAT disk).
+const Scenario kUnique[] = {
+    {{"UNIQC", "", "\\UNIQ", "", "NWLRBBMQ", {"C:\\UNIQ\\NWLRBBMQ.TXT"}}, {"C:\\UNIQ\\NWLRBBMQ"}, {}, 0, {}},
+    {{"UNIQE", "E:", "", "", "C:\\UNIQ\\NWLRBBMQ", {"E:\\UNIQ\\NWLRBBMQ.TXT"}, false,
+      "md E:\\UNIQ\r\ncd E:\\UNIQ\r\ncopy C:\\UNIQ\\*.* E:\\UNIQ > NUL\r\n"},
+     {"C:\\UNIQ\\NWLRBBMQ"}, {}, 0, {}},
+};
+
 const std::vector<Scenario>& scenarios() {
     static const std::vector<Scenario> s = {
+        kUnique[0], kUnique[1],
         // The path cases: C:\WORK and D:\DATA current, C:\WORK\SUB and D:\LIB there, no Q:.
         {{"P1", "", "", "", "*.NG", {"C:\\WORK\\WORK.TXT"}}, {"C:\\WORK\\WORK.NG"}, {}, 0, {}},
         {{"P2", "", "", "", "SUB\\*.NG", {"C:\\WORK\\SUB.TXT"}}, {"C:\\WORK\\SUB\\SUB.NG"}, {}, 0, {}},
@@ -547,8 +595,8 @@ const std::vector<Scenario>& scenarios() {
         // DOS searches as it goes: in the current directory of a FAT disk,
         // *.* meets the listings it has just written, and leaves them be.
         {{"LIVE", "E:", "", "", "*.*", {"E:\\ONE.TXT", "E:\\TOOLS.TXT"}, false,
-          "copy C:\\BEH\\MIXED\\ONE.NG E:\\ > NUL\r\ncopy C:\\BEH\\LIB\\TOOLS.OLD E:\\ > NUL\r\n"},
-         {"E:\\ONE.NG", "E:\\TOOLS.OLD"}, {"E:\\ONE.TXT", "E:\\TOOLS.TXT"}, 1,
+          "cd E:\\\r\ncopy C:\\BEH\\MIXED\\ONE.NG E:\\ > NUL\r\ncopy C:\\BEH\\LIB\\TOOLS.OLD E:\\ > NUL\r\n"},
+         {"E:\\ONE.NG", "E:\\TOOLS.OLD"}, {"E:\\ONE.TXT", "E:\\TOOLS.TXT", "E:\\UNIQ"}, 1,
          {"nglist: E:\\ONE.TXT: is the database being converted; not replaced",
           "nglist: E:\\TOOLS.TXT: is the database being converted; not replaced"}},
 
@@ -641,6 +689,8 @@ std::string corpus_case(const std::string& file) {
 
 // A listing that F: has no room for, where an earlier one is.
 const Case kFull = {"FULL", "F:", "", "", "C:\\FAT\\BIG.NG", {}};
+// Listings on H:, which has no free cluster: over an earlier one, and new.
+const Case kNoCluster = {"NOCLUST", "H:", "", "", "C:\\FAT\\BIG.NG C:\\FAT\\RO.NG", {}};
 
 // An earlier listing, far longer than the new one, replaced: in a host
 // directory (C:) and on a FAT disk (E:).  The directory holds nothing else.
@@ -655,6 +705,47 @@ const Whole kWhole[] = {
     {{"WHOLEE", "E:", "", "", "C:\\BEH\\MIXED\\ONE.NG", {}, false,
       "md E:\\WHOLE\r\ncd E:\\WHOLE\r\ncopy C:\\CORPUS\\BIG64K.NG E:\\WHOLE\\ONE.TXT > NUL\r\n"},
      "e.ima", "/WHOLE"},
+};
+
+// Standard output or error sent into a listing's name: the listing is
+// refused, and the file that takes the stream is left to it.  Each case
+// runs in a directory of its own, on E: (a FAT disk) or C:.
+struct Redirected {
+    Case c;
+    std::string out, err;   // the files that took standard output and error
+    std::string dir;        // the case's directory
+    Names shown, messages, names;
+};
+Case redirected(const std::string& name, const std::string& dir, const std::string& args, const std::string& copied,
+                const std::string& out_to, const std::string& err_to) {
+    Case c{name, dir.substr(0, 2), dir[0] == 'C' ? dir.substr(2) : "", "", args, {}};
+    if (dir[0] == 'E') c.before = "md " + dir + "\r\ncd " + dir + "\r\n";
+    c.before += copied;
+    c.out_to = out_to;
+    c.err_to = err_to;
+    return c;
+}
+const Redirected kRedirected[] = {
+    {redirected("REDOUT1", "E:\\RED1", "OUT.NG", "copy C:\\RED\\OUT.NG E:\\RED1 > NUL\r\n", "OUT.TXT", ""),
+     "E:\\RED1\\OUT.TXT", "C:\\OUT\\REDOUT1\\ERR", "E:\\RED1", {"E:\\RED1\\OUT.NG"},
+     {"nglist: cannot create E:\\RED1\\OUT.TXT: is the program's standard output; not replaced"}, {"OUT.NG", "OUT.TXT"}},
+    // Written to before the name comes: the message before it flushes
+    // the report.  THREE.TXT, an earlier listing, is replaced.
+    {redirected("REDOUT2", "E:\\RED2", "*.NG",
+                "md E:\\RED2\\TWO.TXT\r\ncopy C:\\RED\\TWO.NG E:\\RED2 > NUL\r\ncopy C:\\RED\\OUT.NG E:\\RED2 > NUL\r\n"
+                "copy C:\\RED\\THREE.NG E:\\RED2 > NUL\r\ncopy C:\\BEH\\KEEP.TXT E:\\RED2\\THREE.TXT > NUL\r\n",
+                "OUT.TXT", ""),
+     "E:\\RED2\\OUT.TXT", "C:\\OUT\\REDOUT2\\ERR", "E:\\RED2",
+     {"E:\\RED2\\TWO.NG", "E:\\RED2\\OUT.NG", "E:\\RED2\\THREE.NG"},
+     {"nglist: cannot create E:\\RED2\\TWO.TXT: is a directory",
+      "nglist: cannot create E:\\RED2\\OUT.TXT: is the program's standard output; not replaced"},
+     {"OUT.NG", "OUT.TXT", "THREE.NG", "THREE.TXT", "TWO.NG", "TWO.TXT"}},
+    {redirected("REDERR", "E:\\RED3", "ERR.NG", "copy C:\\RED\\ERR.NG E:\\RED3 > NUL\r\n", "", "E:\\RED3\\ERR.TXT"),
+     "C:\\OUT\\REDERR\\OUT", "E:\\RED3\\ERR.TXT", "E:\\RED3", {"E:\\RED3\\ERR.NG"},
+     {"nglist: cannot create E:\\RED3\\ERR.TXT: is the program's standard error; not replaced"}, {"ERR.NG", "ERR.TXT"}},
+    {redirected("REDOUTC", "C:\\RED4", "OUT.NG", "copy C:\\RED\\OUT.NG C:\\RED4 > NUL\r\n", "OUT.TXT", ""),
+     "C:\\RED4\\OUT.TXT", "C:\\OUT\\REDOUTC\\ERR", "C:\\RED4", {"C:\\RED4\\OUT.NG"},
+     {"nglist: cannot create C:\\RED4\\OUT.TXT: is the program's standard output; not replaced"}, {"OUT.NG", "OUT.TXT"}},
 };
 
 // Ctrl-Break while a listing is written over an earlier one: BIG1M.NG
@@ -684,6 +775,8 @@ std::vector<Case> all_cases() {
     for (const Case& c : kHelp) cases.push_back(c);
     for (const Scenario& r : scenarios()) cases.push_back(r.c);
     cases.push_back(kFull);
+    cases.push_back(kNoCluster);
+    for (const Redirected& r : kRedirected) cases.push_back(r.c);
     cases.push_back(kClosed);
     for (const Whole& w : kWhole) cases.push_back(w.c);
     cases.push_back(kBreak);
@@ -797,6 +890,17 @@ TEST_F(Dos, AFullDiskIsReportedAndLeavesTheEarlierListingAsItWas) {
     EXPECT_TRUE(dosbox->image_sound("f.ima"));
 }
 
+TEST_F(Dos, ADiskWithNoFreeClusterIsFullBeforeAnythingIsWritten) {
+    Outcome o = dosbox->outcome(kNoCluster.name);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.console, "\r\nFile          : C:\\FAT\\BIG.NG\r\n\r\nFile          : C:\\FAT\\RO.NG\r\n");
+    EXPECT_EQ(messages(o.err),
+              (Names{"nglist: cannot create H:\\BIG.TXT: Disk full", "nglist: cannot create H:\\RO.TXT: Disk full"}));
+    EXPECT_EQ(dosbox->image_file("h.ima", "/BIG.TXT"), kEarlierBig);
+    EXPECT_EQ(dosbox->image_names("h.ima", ""), (Names{"BIG.TXT", "FILL.BIN"}));
+    EXPECT_TRUE(dosbox->image_sound("h.ima"));
+}
+
 TEST_F(Dos, AListingReplacesAnEarlierOneWhole) {
     TempDir tmp;
     Reference want = reference(tmp, dosbox->bytes("C:\\BEH\\MIXED\\ONE.NG"), "C:\\BEH\\MIXED\\ONE.NG");
@@ -818,6 +922,41 @@ TEST_F(Dos, AListingReplacesAnEarlierOneWhole) {
             EXPECT_TRUE(dosbox->image_sound(w.image));
         }
     }
+}
+
+TEST_F(Dos, TheScratchFileTakesNoNameThatIsThere) {
+    // The conversions themselves are among the scenarios.
+    Names want = {"BHCDARZO", "NGL00000.$$$", "NWLRBBMQ", "NWLRBBMQ.TXT"};
+    Names names;
+    for (const auto& e : std::filesystem::directory_iterator(dosbox->tmp() / "c/UNIQ"))
+        names.push_back(e.path().filename().string());
+    EXPECT_EQ(sorted(names), want);
+    EXPECT_EQ(dosbox->image_names("e.ima", "/UNIQ"), want);
+    for (const char* name : {"NWLRBBMQ", "BHCDARZO", "NGL00000.$$$"})
+        EXPECT_TRUE(dosbox->image_file("e.ima", std::string("/UNIQ/") + name) == dosbox->bytes("C:\\UNIQ\\" + std::string(name)))
+            << name;
+    EXPECT_TRUE(dosbox->image_sound("e.ima"));
+}
+
+TEST_F(Dos, AListingNameThatTakesStandardOutputOrErrorIsRefused) {
+    for (const Redirected& r : kRedirected) {
+        SCOPED_TRACE(r.c.name);
+        EXPECT_EQ(dosbox->outcome(r.c.name).status, 1);
+        EXPECT_EQ(file_lines(dosbox->file(r.out)), r.shown);
+        EXPECT_EQ(messages(dosbox->file(r.err)), r.messages);
+        Names names;
+        if (r.dir[0] == 'E') {
+            std::string in_image = r.dir.substr(2);   // \RED1 as /RED1
+            in_image[0] = '/';
+            names = dosbox->image_names("e.ima", in_image);
+        } else {
+            for (const auto& e : std::filesystem::directory_iterator(dosbox->host(r.dir)))
+                names.push_back(e.path().filename().string());
+        }
+        EXPECT_EQ(sorted(names), r.names);
+    }
+    EXPECT_EQ(dosbox->file("E:\\RED2\\THREE.TXT").rfind("!name : Three\r\n", 0), 0u);
+    EXPECT_TRUE(dosbox->image_sound("e.ima"));
 }
 
 TEST_F(Dos, RefusedNamesStayAsTheyWere) {
