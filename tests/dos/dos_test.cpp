@@ -552,6 +552,12 @@ const std::vector<Scenario>& scenarios() {
          {"nglist: E:\\ONE.TXT: is the database being converted; not replaced",
           "nglist: E:\\TOOLS.TXT: is the database being converted; not replaced"}},
 
+        // A name without an extension on a FAT disk, which DOSBox gives with
+        // a dot there.
+        {{"BAREE", "E:", "", "", "*", {"E:\\BARE\\NOEXT.TXT"}, false,
+          "md E:\\BARE\r\ncopy C:\\PAT\\NOEXT E:\\BARE\\ > NUL\r\ncd E:\\BARE\r\n"},
+         {"E:\\BARE\\NOEXT"}, {}, 0, {}},
+
         // Names a listing does not take: what has them stays as it was.
         {{"RO", "F:", "", "", "C:\\FAT\\RO.NG", {}}, {}, {"C:\\FAT\\RO.NG"}, 1,
          {"nglist: cannot create F:\\RO.TXT: is read-only; not replaced"}},
