@@ -6,8 +6,9 @@
 //
 // Every case runs in one start of DOSBox: C: and D: are temporary
 // directories, E: a 360 KB floppy image, F: another one that mtools fills
-// beforehand, from the Linux side, all but 2 KiB, G: a third whose root
-// directory mtools fills.  Each case leaves its console
+// beforehand, from the Linux side, all but 2 KiB, and whose volume label
+// reads as a listing's name, G: a third whose root directory mtools fills.
+// Each case leaves its console
 // text, standard error, errorlevel, the current directories of C: and D:
 // and the listings it wrote in C:\OUT\<case>\, which the tests compare with
 // what they expect and with what the Linux build makes of the same bytes.
@@ -127,6 +128,8 @@ const char* const kDirectories[] = {"c/BEH/MIXED/DIR.NG", "c/PAT/SUB.D", "c/PATS
 const std::string kEarlierBig = std::string(3000, 'o') + "\r\nthe earlier listing\r\n";
 const std::string kEarlierReadOnly = "a read-only listing\r\n";
 constexpr std::size_t kRoomLeft = 2048;
+// F:'s volume label, which reads as ONE.TXT.
+const std::string kLabel = "ONE     TXT";
 // The entries of G:'s root directory, all taken before the run.
 constexpr int kRootEntries = 16;
 
@@ -251,7 +254,7 @@ public:
         // of E:'s, and each disk is read as its own.
         // G:'s after 32, and its root has room for kRootEntries names.
         for (const char* image : {"e.ima", "f.ima", "g.ima"}) {
-            std::string args = std::string(image[0] == 'f'   ? "-R 16 "
+            std::string args = std::string(image[0] == 'f'   ? "-R 16 -n " + shell_quoted(kLabel) + " "
                                            : image[0] == 'g' ? "-R 32 -r " + std::to_string(kRootEntries) + " "
                                                              : "") +
                                "-C " + shell_quoted(tmp_ / image) + " 360";
@@ -294,6 +297,8 @@ public:
     std::string image_attributes(const std::string& image, const std::string& path) const {
         return mtools("mattrib", image, "::" + path);
     }
+    // An image's volume label.
+    std::string image_label(const std::string& image) const { return mtools("mlabel -s", image, "::"); }
     // Whether fsck.fat, changing nothing, finds an image sound.
     bool image_sound(const std::string& image) const {
         std::string command = "fsck.fat -n " + shell_quoted(tmp_ / image) + " > /dev/null 2>&1 || /sbin/fsck.fat -n " +
@@ -561,6 +566,8 @@ const std::vector<Scenario>& scenarios() {
         // Names a listing does not take: what has them stays as it was.
         {{"RO", "F:", "", "", "C:\\FAT\\RO.NG", {}}, {}, {"C:\\FAT\\RO.NG"}, 1,
          {"nglist: cannot create F:\\RO.TXT: is read-only; not replaced"}},
+        {{"LABEL", "F:", "", "", "C:\\BEH\\MIXED\\ONE.NG", {}}, {}, {"C:\\BEH\\MIXED\\ONE.NG"}, 1,
+         {"nglist: cannot create F:\\ONE.TXT: is a volume label; not replaced"}},
         {{"ISDIR", "", "\\REF", "", "C:\\BEH\\MIXED\\ONE.NG", {}}, {}, {"C:\\BEH\\MIXED\\ONE.NG"}, 1,
          {"nglist: cannot create C:\\REF\\ONE.TXT: is a directory"}},
         {{"ISDIRE", "E:", "", "", "C:\\BEH\\MIXED\\ONE.NG", {}, false, "md E:\\DIRS\r\nmd E:\\DIRS\\ONE.TXT\r\ncd E:\\DIRS\r\n"},
@@ -830,6 +837,7 @@ TEST_F(Dos, RefusedNamesStayAsTheyWere) {
     // The refusals themselves are among the scenarios.
     EXPECT_EQ(dosbox->image_file("f.ima", "/RO.TXT"), kEarlierReadOnly);
     EXPECT_NE(dosbox->image_attributes("f.ima", "/RO.TXT").find(" R "), std::string::npos);
+    EXPECT_EQ(dosbox->image_label("f.ima"), " Volume label is " + kLabel + "\n");
     EXPECT_TRUE(std::filesystem::is_directory(dosbox->tmp() / "c/REF/ONE.TXT"));
     EXPECT_TRUE(std::filesystem::is_empty(dosbox->tmp() / "c/REF/ONE.TXT"));
 }
