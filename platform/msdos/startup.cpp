@@ -21,8 +21,9 @@ extern void (*__init_array_start[])(), (*__init_array_end[])();
 // later, whose FLAGS bits 12 to 14 a program can change (they stay set on
 // an 8086, clear on a 286 in real mode); enough memory for the data and
 // the stack (DOS gives a .COM file less than 64 KiB when there is no
-// more).  Then the stack in its place, the zero-filled data zeroed, and
-// main's arguments.
+// more); DOS 3.3 or later (30h: the major version in AL, the minor in AH;
+// DOS 1 gives 0), for the calls the program makes.  Then the stack in its
+// place, the zero-filled data zeroed, and main's arguments.
 asm(R"(
     .section .text.start, "ax", @progbits
     .globl _start
@@ -49,6 +50,13 @@ _start:
     popfw
     testw $0x7000, %ax
     jz 2f
+    movb $0x30, %ah
+    int $0x21
+    xchgb %al, %ah
+    movw $no_dos, %dx
+    movw $no_dos_end - no_dos, %cx
+    cmpw $0x031E, %ax
+    jb 3f
     movw 2, %ax
     movw %cs, %dx
     subw %dx, %ax
@@ -69,6 +77,7 @@ _start:
     int $0x21
     movw $0x4C01, %ax
     int $0x21
+    int $0x20   # DOS 1, which has no 4Ch
 1:
     movl $__stack_top, %esp
     movw $__bss_start, %di
@@ -85,6 +94,9 @@ no_memory_end:
 no_386:
     .ascii "nglist: needs a 386 or later\r\n"
 no_386_end:
+no_dos:
+    .ascii "nglist: needs DOS 3.3 or later\r\n"
+no_dos_end:
 )");
 
 void (*dos::msdos::restore_vectors)() = nullptr;

@@ -226,6 +226,10 @@ struct Case {
     // line longer than STDERR.COM's own.  CMDLINE, which `before` may set,
     // is cleared after it.
     bool in_shell = false;
+    // The DOS version that DOSBox's VER SET gives the run in that shell
+    // ("3 30"), which STDERR.COM could not start under; DOSBox's own, 5.0,
+    // again after it.
+    std::string version = "";
 };
 
 struct Outcome {
@@ -420,10 +424,12 @@ private:
     // NGLIST.COM run with the case's arguments, and its errorlevel kept.
     static std::string call(const Case& c) {
         std::string out = "C:\\OUT\\" + c.name + "\\";
-        std::string s = "C:\\NGLIST.COM" + (c.args.empty() ? "" : " " + c.args) + " > " + out + "OUT\r\n";
+        std::string s = c.version.empty() ? "" : "ver set " + c.version + "\r\n";
+        s += "C:\\NGLIST.COM" + (c.args.empty() ? "" : " " + c.args) + " > " + out + "OUT\r\n";
         // The shell makes the file whether or not the condition holds.
         s += "if errorlevel 1 echo failed > " + out + "ERL\r\n";
         if (c.break_after) s += "if errorlevel 130 if not errorlevel 131 echo 130 > " + out + "ERL130\r\n";
+        if (!c.version.empty()) s += "ver set 5 0\r\n";
         return s;
     }
 
@@ -496,6 +502,15 @@ const std::string kLongLine = [] {
     return s;
 }();
 const Names kLongRefused = {"nglist: the command line is longer than DOS passes (126 characters)"};
+// A case run under another DOS version ("3 30").
+Case under_version(const std::string& name, const std::string& version, const Names& listings) {
+    Case c{name, "", "\\BEH", "", "MIXED\\ONE.NG", listings};
+    c.in_shell = true;
+    c.version = version;
+    return c;
+}
+const Names kOldDos = {"nglist: needs DOS 3.3 or later"};
+
 // A case run in a second shell, with CMDLINE as `cmdline` (none if empty).
 Case long_line(const std::string& name, const std::string& cmdline) {
     Case c{name, "", "\\LONG", "", kLongLine, {}};
@@ -587,6 +602,11 @@ const std::vector<Scenario>& scenarios() {
          {}, {}, 1, {}},
         // A directory named as itself is still shown and passed over.
         {{"DOTNAME", "", "", "", "SUB SUB.", {}}, {}, {"C:\\WORK\\SUB", "C:\\WORK\\SUB"}, 1, {}},
+
+        // DOS 3.3 or later; DOSBox's own is 5.0.
+        {under_version("VER211", "2 11", {}), {}, {}, 1, kOldDos},
+        {under_version("VER320", "3 20", {}), {}, {}, 1, kOldDos},
+        {under_version("VER330", "3 30", {"C:\\BEH\\ONE.TXT"}), {"C:\\BEH\\MIXED\\ONE.NG"}, {}, 0, {}},
 
         // A command line longer than DOS passes: taken whole from CMDLINE
         // when it names this program, else refused with nothing converted.
