@@ -120,7 +120,7 @@ std::map<std::string, std::string> tree() {
         t["c/PAT/" + std::string(name)] = database(name, "x\n");
     return t;
 }
-const char* const kDirectories[] = {"c/BEH/MIXED/DIR.NG", "c/PAT/SUB.D", "c/PATS", "c/REF/ONE.TXT", "c/WHOLE", "c/INT",
+const char* const kDirectories[] = {"c/BEH/MIXED/DIR.NG", "c/PAT/SUB.D", "c/PATS", "c/REF/ONE.TXT", "c/WHOLE", "c/INT", "c/TAIL",
                                     "c/WORK/SUB/DEEP", "c/LONG", "c/HELP"};
 
 // What F: holds before the run: earlier listings, and a file that leaves
@@ -501,7 +501,10 @@ const std::string kLongLine = [] {
     for (const std::string& f : kLongConverted) s += (s.empty() ? "" : " ") + f;
     return s;
 }();
-const Names kLongRefused = {"nglist: the command line is longer than DOS passes (126 characters)"};
+const Names kLongRefused = {"nglist: the command line may be longer than the 126 characters DOS passes"};
+// Two patterns and blanks, `n` characters: with the blank before them, the
+// command tail DOS passes is one more.
+std::string padded(std::size_t n) { return "C:\\PAT\\AB.NG" + std::string(n - 24, ' ') + "C:\\PAT\\BA.NG"; }
 // A case run under another DOS version ("3 30").
 Case under_version(const std::string& name, const std::string& version, const Names& listings) {
     Case c{name, "", "\\BEH", "", "MIXED\\ONE.NG", listings};
@@ -511,11 +514,13 @@ Case under_version(const std::string& name, const std::string& version, const Na
 }
 const Names kOldDos = {"nglist: needs DOS 3.3 or later"};
 
-// A case run in a second shell, with CMDLINE as `cmdline` (none if empty).
-Case long_line(const std::string& name, const std::string& cmdline) {
-    Case c{name, "", "\\LONG", "", kLongLine, {}};
+// A case run in a second shell, in `cwd`, with CMDLINE as `cmdline` (none
+// if empty).
+Case long_line(const std::string& name, const std::string& cmdline, const std::string& args = kLongLine,
+               const std::string& cwd = "\\LONG") {
+    Case c{name, "", cwd, "", args, {}};
     c.in_shell = true;
-    if (!cmdline.empty()) c.before = "set CMDLINE=" + cmdline + " " + kLongLine + "\r\n";
+    if (!cmdline.empty()) c.before = "set CMDLINE=" + cmdline + "\r\n";
     return c;
 }
 
@@ -608,12 +613,19 @@ const std::vector<Scenario>& scenarios() {
         {under_version("VER320", "3 20", {}), {}, {}, 1, kOldDos},
         {under_version("VER330", "3 30", {"C:\\BEH\\ONE.TXT"}), {"C:\\BEH\\MIXED\\ONE.NG"}, {}, 0, {}},
 
-        // A command line longer than DOS passes: taken whole from CMDLINE
-        // when it names this program, else refused with nothing converted.
+        // A command line that fills the 126 characters DOS passes, which
+        // DOSBox's shell also gives of a longer one: taken whole from
+        // CMDLINE when that names this program and goes on as the tail DOS
+        // passed, else refused with nothing converted.  CMDLINE may be left
+        // from another line.
         {long_line("LONGNONE", ""), {}, {}, 1, kLongRefused},
-        {long_line("LONGOTHR", "OTHER"), {}, {}, 1, kLongRefused},
-        {long_line("LONGNAME", "nglist"), kLongConverted, {}, 0, {}},
-        {long_line("LONGPATH", "C:\\NGLIST.COM"), kLongConverted, {}, 0, {}},
+        {long_line("LONGOTHR", "OTHER " + kLongLine), {}, {}, 1, kLongRefused},
+        {long_line("LONGSTAL", "NGLIST C:\\PAT\\AB.NG"), {}, {}, 1, kLongRefused},
+        {long_line("LONGPART", "nglist " + kLongLine.substr(0, 60)), {}, {}, 1, kLongRefused},
+        {long_line("LONGNAME", "nglist " + kLongLine), kLongConverted, {}, 0, {}},
+        {long_line("LONGPATH", "C:\\NGLIST.COM " + kLongLine), kLongConverted, {}, 0, {}},
+        {long_line("TAIL126", "", padded(125), "\\TAIL"), {}, {}, 1, kLongRefused},
+        {long_line("TAIL125", "", padded(124), "\\TAIL"), {"C:\\PAT\\AB.NG", "C:\\PAT\\BA.NG"}, {}, 0, {}},
     };
     return s;
 }
