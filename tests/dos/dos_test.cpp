@@ -8,10 +8,10 @@
 // directories, E: a 360 KB floppy image, F: another one that mtools fills
 // beforehand, from the Linux side, all but 2 KiB, and whose volume label
 // reads as a listing's name, G: a third whose root directory mtools fills.
-// Each case leaves its console
-// text, standard error, errorlevel, the current directories of C: and D:
-// and the listings it wrote in C:\OUT\<case>\, which the tests compare with
-// what they expect and with what the Linux build makes of the same bytes.
+// Each case leaves its console text, standard error, errorlevel, the
+// current directories of C: and D: and the listings it wrote in
+// C:\OUT\<case>\, which the tests compare with what they expect and with
+// what the Linux build makes of the same bytes.
 #include "examples/encoder.h"
 #include "tests/tempdir.h"
 
@@ -120,8 +120,8 @@ std::map<std::string, std::string> tree() {
         t["c/PAT/" + std::string(name)] = database(name, "x\n");
     return t;
 }
-const char* const kDirectories[] = {"c/BEH/MIXED/DIR.NG", "c/PAT/SUB.D", "c/PATS", "c/REF/ONE.TXT", "c/WHOLE", "c/INT", "c/TAIL",
-                                    "c/WORK/SUB/DEEP", "c/LONG", "c/HELP"};
+const char* const kDirectories[] = {"c/BEH/MIXED/DIR.NG", "c/PAT/SUB.D", "c/PATS", "c/REF/ONE.TXT", "c/WHOLE", "c/INT",
+                                    "c/WORK/SUB/DEEP", "c/LONG", "c/TAIL", "c/HELP"};
 
 // What F: holds before the run: earlier listings, and a file that leaves
 // 2 KiB free.
