@@ -24,6 +24,8 @@ using msdos::IS_DEVICE;
 // Attributes of a directory entry (4300h).
 constexpr unsigned READ_ONLY = 0x01, HIDDEN = 0x02, SYSTEM = 0x04, VOLUME_LABEL = 0x08, SUBDIRECTORY = 0x10,
                    ARCHIVE = 0x20;
+// The refusal of a listing's name that a volume label has, where DOS tells.
+constexpr int IS_LABEL = 0x110;
 
 // The file's canonical name (60h), in MAX_PATHLEN bytes; 0 or the DOS
 // error code.
@@ -214,8 +216,14 @@ bool look(const char* path, Found* found, int* err) {
         *err = a.ax;
         return false;
     }
-    if (!missing && (a.cx & (SUBDIRECTORY | VOLUME_LABEL))) {
-        found->kind = a.cx & SUBDIRECTORY ? Found::DIRECTORY : Found::OTHER;
+    // A volume label that 4300h shows (DOSBox does, on a FAT disk) is no
+    // file of any kind: its refusal names it.
+    if (!missing && (a.cx & VOLUME_LABEL)) {
+        *err = IS_LABEL;
+        return false;
+    }
+    if (!missing && (a.cx & SUBDIRECTORY)) {
+        found->kind = Found::DIRECTORY;
         return true;
     }
     // The console's files written out to their directory entries first
@@ -390,6 +398,7 @@ const char* error_text(int code) {
     case ENODEV: return "is a device; not written";
     case EINTR: return "Interrupted";
     case ENOROOM: return "the directory is full or the drive takes no new files";
+    case IS_LABEL: return "is a volume label; not replaced";
     }
     static char other[] = "DOS error -2147483648";
     char digits[12];

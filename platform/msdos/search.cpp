@@ -63,6 +63,10 @@ unsigned take(find_t* record, bool found, unsigned error) {
     record->attrib = dta.attrib;
     record->size = dta.size;
     dta.name[sizeof dta.name - 1] = '\0';
+    // DOSBox gives a name without an extension on a FAT disk with its dot
+    // ("B."), which DOS never does.
+    char* dot = std::strchr(dta.name, '.');
+    if (dot && !dot[1]) *dot = '\0';
     std::memcpy(record->name, dta.name, sizeof dta.name);
     return 0;
 }

@@ -21,8 +21,9 @@ extern void (*__init_array_start[])(), (*__init_array_end[])();
 // later, whose FLAGS bits 12 to 14 a program can change (they stay set on
 // an 8086, clear on a 286 in real mode); enough memory for the data and
 // the stack (DOS gives a .COM file less than 64 KiB when there is no
-// more).  Then the stack in its place, the zero-filled data zeroed, and
-// main's arguments.
+// more); DOS 3.3 or later (30h: the major version in AL, the minor in AH;
+// DOS 1 gives 0), for the calls the program makes.  Then the stack in its
+// place, the zero-filled data zeroed, and main's arguments.
 asm(R"(
     .section .text.start, "ax", @progbits
     .globl _start
@@ -49,6 +50,13 @@ _start:
     popfw
     testw $0x7000, %ax
     jz 2f
+    movb $0x30, %ah
+    int $0x21
+    xchgb %al, %ah
+    movw $no_dos, %dx
+    movw $no_dos_end - no_dos, %cx
+    cmpw $0x031E, %ax
+    jb 3f
     movw 2, %ax
     movw %cs, %dx
     subw %dx, %ax
@@ -69,6 +77,7 @@ _start:
     int $0x21
     movw $0x4C01, %ax
     int $0x21
+    int $0x20   # DOS 1, which has no 4Ch
 1:
     movl $__stack_top, %esp
     movw $__bss_start, %di
@@ -85,6 +94,9 @@ no_memory_end:
 no_386:
     .ascii "nglist: needs a 386 or later\r\n"
 no_386_end:
+no_dos:
+    .ascii "nglist: needs DOS 3.3 or later\r\n"
+no_dos_end:
 )");
 
 void (*dos::msdos::restore_vectors)() = nullptr;
@@ -95,9 +107,13 @@ using dos::msdos::__psp;
 
 // The command tail is copied before anything can overwrite it (it shares
 // the PSP with the default disk transfer area), and split in place.  DOS
-// passes at most 126 characters of it; a longer line comes whole from the
-// environment's CMDLINE where the shell sets it (4DOS, FreeDOS, ...), up to
-// the size of `line`.
+// passes at most 126 characters of it.  A longer line is marked by a
+// length of 127 where the shell sets CMDLINE, or not at all (DOSBox's
+// shell gives its first 126 characters, byte for byte as it gives a line
+// of 126): a tail that fills the 126 may have lost its end, and patterns
+// cut short would name other files.  Such a line comes whole from the environment's CMDLINE where the
+// shell sets it (4DOS, FreeDOS, ...), up to the size of `line`, provided
+// that CMDLINE is this call's: the program's name, then the tail.
 constexpr std::size_t FULL_TAIL = 126;
 char line[512];
 char program[dos::MAX_PATHLEN];
@@ -159,17 +175,26 @@ std::uint16_t read_environment() {
     return cmdline;
 }
 
-// Whether `typed`, the first word of CMDLINE, names this program: the same
-// name, whatever the case, directory and extension.
-bool names_program(const char* typed) {
+// Whether CMDLINE, in `line`, is this call's: its first word names this
+// program (the same name, whatever the case, directory and extension), and
+// the rest begins with the `n` characters of the tail that DOS passed.
+bool is_this_line(std::size_t n) {
+    char* typed = line;
+    while (blank(*typed)) ++typed;
+    char* rest = typed;
+    while (*rest && !blank(*rest)) ++rest;
     char drive[dos::MAX_DRIVE], dir[dos::MAX_DIR], ext[dos::MAX_EXT], name[dos::MAX_FNAME], own[dos::MAX_FNAME];
+    char end = *rest;
+    *rest = '\0';
     dos::_splitpath(typed, drive, dir, name, ext);
+    *rest = end;
     dos::_splitpath(program, drive, dir, own, ext);
-    return own[0] && std::strcmp(dos::strupr(name), dos::strupr(own)) == 0;
+    return own[0] && std::strcmp(dos::strupr(name), dos::strupr(own)) == 0 &&
+           std::strlen(rest) >= n && std::memcmp(rest, __psp.tail, n) == 0;
 }
 
 [[noreturn]] void refuse_cut_line() {
-    static const char text[] = "nglist: the command line is longer than DOS passes (126 characters)\r\n";
+    static const char text[] = "nglist: the command line may be longer than the 126 characters DOS passes\r\n";
     dos::msdos::Regs r;
     r.ax = 0x4000;
     r.bx = 2;
@@ -182,18 +207,17 @@ bool names_program(const char* typed) {
 }  // namespace
 
 void nglist_start() {
-    std::size_t n = __psp.tail_length < sizeof __psp.tail ? __psp.tail_length : sizeof __psp.tail;
-    for (std::size_t i = 0; i < n && __psp.tail[i] != '\r'; ++i) line[i] = __psp.tail[i];
+    std::size_t n = 0;
+    for (; n < __psp.tail_length && n < sizeof __psp.tail && __psp.tail[n] != '\r'; ++n) line[n] = __psp.tail[n];
     std::uint16_t cmdline = read_environment();
-    // A full tail may have lost its end, and patterns cut short would name
-    // other files: the line is CMDLINE's, whose first word is the program.
+    // A full tail: the line is CMDLINE's, whose first word is the program.
     char** args = argv + 1;
-    if (n >= FULL_TAIL) {
-        if (!cmdline || !copy_string(__psp.environment, cmdline, line, sizeof line)) refuse_cut_line();
+    if (__psp.tail_length >= FULL_TAIL) {
+        if (!cmdline || !copy_string(__psp.environment, cmdline, line, sizeof line) || !is_this_line(n))
+            refuse_cut_line();
         args = argv;
     }
     int argc = static_cast<int>(args - argv) + split(line, args);
-    if (args == argv && (argc == 0 || !names_program(argv[0]))) refuse_cut_line();
     for (auto* init = __init_array_start; init != __init_array_end; ++init) (*init)();
     argv[0] = program;
     argv[argc] = nullptr;

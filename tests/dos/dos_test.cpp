@@ -6,11 +6,12 @@
 //
 // Every case runs in one start of DOSBox: C: and D: are temporary
 // directories, E: a 360 KB floppy image, F: another one that mtools fills
-// beforehand, from the Linux side, all but 2 KiB, G: a third whose root
-// directory mtools fills, H: a fourth with no free cluster.  Each case leaves its console
-// text, standard error, errorlevel, the current directories of C: and D:
-// and the listings it wrote in C:\OUT\<case>\, which the tests compare with
-// what they expect and with what the Linux build makes of the same bytes.
+// beforehand, from the Linux side, all but 2 KiB, and whose volume label
+// reads as a listing's name, G: a third whose root directory mtools fills,
+// H: a fourth with no free cluster.  Each case leaves its console text,
+// standard error, errorlevel, the current directories of C: and D: and the
+// listings it wrote in C:\OUT\<case>\, which the tests compare with what
+// they expect and with what the Linux build makes of the same bytes.
 #include "examples/encoder.h"
 #include "tests/tempdir.h"
 
@@ -130,13 +131,15 @@ std::map<std::string, std::string> tree() {
     return t;
 }
 const char* const kDirectories[] = {"c/RED4", "c/BEH/MIXED/DIR.NG", "c/PAT/SUB.D", "c/PATS", "c/REF/ONE.TXT", "c/WHOLE", "c/INT",
-                                    "c/WORK/SUB/DEEP", "c/LONG", "c/HELP"};
+                                    "c/WORK/SUB/DEEP", "c/LONG", "c/TAIL", "c/HELP"};
 
 // What F: holds before the run: earlier listings, and a file that leaves
 // 2 KiB free.
 const std::string kEarlierBig = std::string(3000, 'o') + "\r\nthe earlier listing\r\n";
 const std::string kEarlierReadOnly = "a read-only listing\r\n";
 constexpr std::size_t kRoomLeft = 2048;
+// F:'s volume label, which reads as ONE.TXT.
+const std::string kLabel = "ONE     TXT";
 // The entries of G:'s root directory, all taken before the run.
 constexpr int kRootEntries = 16;
 
@@ -235,6 +238,10 @@ struct Case {
     bool in_shell = false;
     // Where standard output and standard error go, if not to C:\OUT\<name>\.
     std::string out_to = "", err_to = "";
+    // The DOS version that DOSBox's VER SET gives the run in that shell
+    // ("3 30"), which STDERR.COM could not start under; DOSBox's own, 5.0,
+    // again after it.
+    std::string version = "";
 };
 
 struct Outcome {
@@ -264,7 +271,7 @@ public:
         // G:'s after 32, and its root has room for kRootEntries names;
         // H:'s after 48.
         for (const char* image : {"e.ima", "f.ima", "g.ima", "h.ima"}) {
-            std::string args = std::string(image[0] == 'f'   ? "-R 16 "
+            std::string args = std::string(image[0] == 'f'   ? "-R 16 -n " + shell_quoted(kLabel) + " "
                                            : image[0] == 'g' ? "-R 32 -r " + std::to_string(kRootEntries) + " "
                                            : image[0] == 'h' ? "-R 48 "
                                                              : "") +
@@ -318,6 +325,8 @@ public:
     std::string image_attributes(const std::string& image, const std::string& path) const {
         return mtools("mattrib", image, "::" + path);
     }
+    // An image's volume label.
+    std::string image_label(const std::string& image) const { return mtools("mlabel -s", image, "::"); }
     // Whether fsck.fat, changing nothing, finds an image sound.
     bool image_sound(const std::string& image) const {
         std::string command = "fsck.fat -n " + shell_quoted(tmp_ / image) + " > /dev/null 2>&1 || /sbin/fsck.fat -n " +
@@ -450,11 +459,13 @@ private:
     // NGLIST.COM run with the case's arguments, and its errorlevel kept.
     static std::string call(const Case& c) {
         std::string out = "C:\\OUT\\" + c.name + "\\";
-        std::string s = "C:\\NGLIST.COM" + (c.args.empty() ? "" : " " + c.args) + " > " +
-                        or_default(c.out_to, (out + "OUT").c_str()) + "\r\n";
+        std::string s = c.version.empty() ? "" : "ver set " + c.version + "\r\n";
+        s += "C:\\NGLIST.COM" + (c.args.empty() ? "" : " " + c.args) + " > " +
+             or_default(c.out_to, (out + "OUT").c_str()) + "\r\n";
         // The shell makes the file whether or not the condition holds.
         s += "if errorlevel 1 echo failed > " + out + "ERL\r\n";
         if (c.break_after) s += "if errorlevel 130 if not errorlevel 131 echo 130 > " + out + "ERL130\r\n";
+        if (!c.version.empty()) s += "ver set 5 0\r\n";
         return s;
     }
 
@@ -527,12 +538,26 @@ const std::string kLongLine = [] {
     for (const std::string& f : kLongConverted) s += (s.empty() ? "" : " ") + f;
     return s;
 }();
-const Names kLongRefused = {"nglist: the command line is longer than DOS passes (126 characters)"};
-// A case run in a second shell, with CMDLINE as `cmdline` (none if empty).
-Case long_line(const std::string& name, const std::string& cmdline) {
-    Case c{name, "", "\\LONG", "", kLongLine, {}};
+const Names kLongRefused = {"nglist: the command line may be longer than the 126 characters DOS passes"};
+// Two patterns and blanks, `n` characters: with the blank before them, the
+// command tail DOS passes is one more.
+std::string padded(std::size_t n) { return "C:\\PAT\\AB.NG" + std::string(n - 24, ' ') + "C:\\PAT\\BA.NG"; }
+// A case run under another DOS version ("3 30").
+Case under_version(const std::string& name, const std::string& version, const Names& listings) {
+    Case c{name, "", "\\BEH", "", "MIXED\\ONE.NG", listings};
     c.in_shell = true;
-    if (!cmdline.empty()) c.before = "set CMDLINE=" + cmdline + " " + kLongLine + "\r\n";
+    c.version = version;
+    return c;
+}
+const Names kOldDos = {"nglist: needs DOS 3.3 or later"};
+
+// A case run in a second shell, in `cwd`, with CMDLINE as `cmdline` (none
+// if empty).
+Case long_line(const std::string& name, const std::string& cmdline, const std::string& args = kLongLine,
+               const std::string& cwd = "\\LONG") {
+    Case c{name, "", cwd, "", args, {}};
+    c.in_shell = true;
+    if (!cmdline.empty()) c.before = "set CMDLINE=" + cmdline + "\r\n";
     return c;
 }
 
@@ -600,9 +625,17 @@ const std::vector<Scenario>& scenarios() {
          {"nglist: E:\\ONE.TXT: is the database being converted; not replaced",
           "nglist: E:\\TOOLS.TXT: is the database being converted; not replaced"}},
 
+        // A name without an extension on a FAT disk, which DOSBox gives with
+        // a dot there.
+        {{"BAREE", "E:", "", "", "*", {"E:\\BARE\\NOEXT.TXT"}, false,
+          "md E:\\BARE\r\ncopy C:\\PAT\\NOEXT E:\\BARE\\ > NUL\r\ncd E:\\BARE\r\n"},
+         {"E:\\BARE\\NOEXT"}, {}, 0, {}},
+
         // Names a listing does not take: what has them stays as it was.
         {{"RO", "F:", "", "", "C:\\FAT\\RO.NG", {}}, {}, {"C:\\FAT\\RO.NG"}, 1,
          {"nglist: cannot create F:\\RO.TXT: is read-only; not replaced"}},
+        {{"LABEL", "F:", "", "", "C:\\BEH\\MIXED\\ONE.NG", {}}, {}, {"C:\\BEH\\MIXED\\ONE.NG"}, 1,
+         {"nglist: cannot create F:\\ONE.TXT: is a volume label; not replaced"}},
         {{"ISDIR", "", "\\REF", "", "C:\\BEH\\MIXED\\ONE.NG", {}}, {}, {"C:\\BEH\\MIXED\\ONE.NG"}, 1,
          {"nglist: cannot create C:\\REF\\ONE.TXT: is a directory"}},
         {{"ISDIRE", "E:", "", "", "C:\\BEH\\MIXED\\ONE.NG", {}, false, "md E:\\DIRS\r\nmd E:\\DIRS\\ONE.TXT\r\ncd E:\\DIRS\r\n"},
@@ -623,12 +656,24 @@ const std::vector<Scenario>& scenarios() {
         // A directory named as itself is still shown and passed over.
         {{"DOTNAME", "", "", "", "SUB SUB.", {}}, {}, {"C:\\WORK\\SUB", "C:\\WORK\\SUB"}, 1, {}},
 
-        // A command line longer than DOS passes: taken whole from CMDLINE
-        // when it names this program, else refused with nothing converted.
+        // DOS 3.3 or later; DOSBox's own is 5.0.
+        {under_version("VER211", "2 11", {}), {}, {}, 1, kOldDos},
+        {under_version("VER320", "3 20", {}), {}, {}, 1, kOldDos},
+        {under_version("VER330", "3 30", {"C:\\BEH\\ONE.TXT"}), {"C:\\BEH\\MIXED\\ONE.NG"}, {}, 0, {}},
+
+        // A command line that fills the 126 characters DOS passes, which
+        // DOSBox's shell also gives of a longer one: taken whole from
+        // CMDLINE when that names this program and goes on as the tail DOS
+        // passed, else refused with nothing converted.  CMDLINE may be left
+        // from another line.
         {long_line("LONGNONE", ""), {}, {}, 1, kLongRefused},
-        {long_line("LONGOTHR", "OTHER"), {}, {}, 1, kLongRefused},
-        {long_line("LONGNAME", "nglist"), kLongConverted, {}, 0, {}},
-        {long_line("LONGPATH", "C:\\NGLIST.COM"), kLongConverted, {}, 0, {}},
+        {long_line("LONGOTHR", "OTHER " + kLongLine), {}, {}, 1, kLongRefused},
+        {long_line("LONGSTAL", "NGLIST C:\\PAT\\AB.NG"), {}, {}, 1, kLongRefused},
+        {long_line("LONGPART", "nglist " + kLongLine.substr(0, 60)), {}, {}, 1, kLongRefused},
+        {long_line("LONGNAME", "nglist " + kLongLine), kLongConverted, {}, 0, {}},
+        {long_line("LONGPATH", "C:\\NGLIST.COM " + kLongLine), kLongConverted, {}, 0, {}},
+        {long_line("TAIL126", "", padded(125), "\\TAIL"), {}, {}, 1, kLongRefused},
+        {long_line("TAIL125", "", padded(124), "\\TAIL"), {"C:\\PAT\\AB.NG", "C:\\PAT\\BA.NG"}, {}, 0, {}},
     };
     return s;
 }
@@ -963,6 +1008,7 @@ TEST_F(Dos, RefusedNamesStayAsTheyWere) {
     // The refusals themselves are among the scenarios.
     EXPECT_EQ(dosbox->image_file("f.ima", "/RO.TXT"), kEarlierReadOnly);
     EXPECT_NE(dosbox->image_attributes("f.ima", "/RO.TXT").find(" R "), std::string::npos);
+    EXPECT_EQ(dosbox->image_label("f.ima"), " Volume label is " + kLabel + "\n");
     EXPECT_TRUE(std::filesystem::is_directory(dosbox->tmp() / "c/REF/ONE.TXT"));
     EXPECT_TRUE(std::filesystem::is_empty(dosbox->tmp() / "c/REF/ONE.TXT"));
 }
