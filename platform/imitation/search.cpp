@@ -58,11 +58,12 @@ unsigned search(const char* pattern, find_t* record, SearchHost& host) {
     std::string dir;
     const char* mask;
     if (unsigned error = split_pattern(pattern, &dir, &mask)) return error;
-    // A name without wildcards is the one DOS name wanted; NOEXT. names NOEXT.
+    // A name without wildcards is the one DOS name wanted; NOEXT. names
+    // NOEXT, but T.NG. is a name that ends in a dot, the only one it matches.
     std::string only;
     if (!std::strpbrk(mask, "*?")) {
         only = upper(mask);
-        if (only.size() > 1 && only.back() == '.') only.pop_back();
+        if (only.size() > 1 && only.find('.') == only.size() - 1) only.pop_back();
     }
 
     std::vector<Listed> names;

@@ -283,6 +283,7 @@ TEST_F(Nglist, PathFormsTheSystemTakesConvertWhatItWouldOpen) {
     ASSERT_TRUE(wtest::fresh_dir(L"D:\\FORMS"));
     ASSERT_TRUE(wtest::put(L"D:\\FORMS\\TOOLS.NG", kDatabase));
     ASSERT_TRUE(wtest::put(L"D:\\FORMS\\Long Name Guide.ng", kDatabase));
+    ASSERT_TRUE(wtest::put(L"\\\\?\\D:\\FORMS\\DOT.NG.", kDatabase));   // a name only \\?\ can give
     std::wstring shorter = wtest::short_name(L"D:\\FORMS\\Long Name Guide.ng");
     const std::string tools = "D:\\FORMS\\TOOLS.NG", guide = "D:\\FORMS\\LONG NAME GUIDE.NG";
     struct Case {
@@ -294,6 +295,7 @@ TEST_F(Nglist, PathFormsTheSystemTakesConvertWhatItWouldOpen) {
     std::vector<Case> cases = {
         {L"\\\\?\\D:\\FORMS\\TOOLS.NG", {tools}, {L"TOOLS.TXT"}, ""},
         {L"\\\\?\\d:\\forms\\*.NG", {guide, tools}, {L"LONG NAME GUIDE.TXT", L"TOOLS.TXT"}, ""},
+        {L"\\\\?\\D:\\FORMS\\DOT.NG.", {"D:\\FORMS\\DOT.NG."}, {L"DOT.NG.TXT"}, ""},
         {L"\\\\.\\D:\\FORMS\\TOOLS.NG", {tools}, {L"TOOLS.TXT"}, ""},
         {L"//./D:/FORMS/TOOLS.NG", {tools}, {L"TOOLS.TXT"}, ""},
         {L"D:\\FORMS\\TOOLS.NG.", {tools}, {L"TOOLS.TXT"}, ""},
