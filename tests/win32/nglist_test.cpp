@@ -185,15 +185,18 @@ TEST_F(Nglist, SaysWhatStoppedAFile) {
     CloseHandle(held);
 }
 
-// D:\ODD is made by the test runner from the host's side: A<B.NG and
-// WHAT?.NG, which Wine shows but the system cannot open.
+// D:\ODD is made by the test runner from the host's side: A:B.NG, A<B.NG
+// and WHAT?.NG, which Wine shows but the system cannot open (the first
+// would be the stream B.NG of a file A).
 TEST_F(Nglist, ADatabaseTheSystemCannotOpenIsReportedWithTheReason) {
     if (!wtest::exists(L"D:\\ODD")) GTEST_SKIP() << "no host names made in D:\\ODD";
     ASSERT_TRUE(wtest::fresh_dir(L"C:\\ODD"));
     Outcome r = run(nglist(L"D:\\ODD\\*.NG"), L"C:\\ODD");
     EXPECT_EQ(r.status, 1u);
-    EXPECT_EQ(r.out, "\r\nFile          : D:\\ODD\\A<B.NG\r\n\r\nFile          : D:\\ODD\\WHAT?.NG\r\n");
-    EXPECT_EQ(r.err, "nglist: cannot open D:\\ODD\\A<B.NG: name not valid on Windows\r\n"
+    EXPECT_EQ(file_lines(r.out), (std::vector<std::string>{"D:\\ODD\\A:B.NG", "D:\\ODD\\A<B.NG", "D:\\ODD\\WHAT?.NG"}));
+    EXPECT_EQ(wtest::files_in(L"C:\\ODD"), std::vector<std::wstring>{});
+    EXPECT_EQ(r.err, "nglist: cannot open D:\\ODD\\A:B.NG: name not valid on Windows\r\n"
+                     "nglist: cannot open D:\\ODD\\A<B.NG: name not valid on Windows\r\n"
                      "nglist: cannot open D:\\ODD\\WHAT?.NG: name not valid on Windows\r\n");
 }
 
