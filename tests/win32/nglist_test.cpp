@@ -185,6 +185,41 @@ TEST_F(Nglist, SaysWhatStoppedAFile) {
     CloseHandle(held);
 }
 
+// A typed name finds what the system would open: its case rule holds for
+// every letter, not only for a to z.  Listings are named as ever, from the
+// name as the directory holds it.
+TEST_F(Nglist, ANameInAnyCaseFindsWhatTheSystemWouldOpen) {
+    ASSERT_TRUE(wtest::fresh_dir(L"D:\\LETTERS"));
+    ASSERT_TRUE(wtest::put(L"D:\\LETTERS\\\u0416\u0443\u043A.ng", kDatabase));   // Жук.ng
+    ASSERT_TRUE(wtest::put(L"D:\\LETTERS\\caf\u00E9.ng", kDatabase));
+    ASSERT_TRUE(wtest::put(L"D:\\LETTERS\\\u03A3\u03AF\u03B3\u03BC\u03B1.ng", kDatabase));   // Σίγμα.ng
+    const std::string zhuk = "D:\\LETTERS\\\xD0\x96\xD1\x83\xD0\xBA.NG", cafe = "D:\\LETTERS\\CAF\xC3\xA9.NG",
+                      sigma = "D:\\LETTERS\\\xCE\xA3\xCE\xAF\xCE\xB3\xCE\xBC\xCE\xB1.NG";
+    struct Case {
+        std::wstring args;
+        std::vector<std::string> files;
+        std::vector<std::wstring> listings;
+    };
+    const Case cases[] = {
+        {L"\u0436\u0443\u043A.ng", {zhuk}, {L"\u0416\u0443\u043A.TXT"}},   // жук.ng
+        {L"\u0416\u0423\u041A.NG", {zhuk}, {L"\u0416\u0443\u043A.TXT"}},   // ЖУК.NG
+        {L"\u0436?\u043A.*", {zhuk}, {L"\u0416\u0443\u043A.TXT"}},
+        {L"*\u0423\u041A.NG", {zhuk}, {L"\u0416\u0443\u043A.TXT"}},
+        {L"CAF\u00C9.NG", {cafe}, {L"CAF\u00E9.TXT"}},
+        {L"*\u00C9.*", {cafe}, {L"CAF\u00E9.TXT"}},
+        {L"\u03C3\u038A\u0393\u039C\u0391.NG", {sigma}, {L"\u03A3\u03AF\u03B3\u03BC\u03B1.TXT"}},   // σΊΓΜΑ.NG
+        {L"\u0436\u0443\u043A\u0438.ng", {}, {}},   // жуки.ng
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(wtest::fresh_dir(L"C:\\LETTERS"));
+        Outcome r = run(nglist(L"D:\\LETTERS\\" + c.args), L"C:\\LETTERS");
+        std::string what = testing::PrintToString(c.args);
+        EXPECT_EQ(r.status, c.files.empty() ? 1u : 0u) << what << "\n" << r.err;
+        EXPECT_EQ(file_lines(r.out), c.files) << what;
+        EXPECT_EQ(wtest::files_in(L"C:\\LETTERS"), c.listings) << what;
+    }
+}
+
 // D:\ODD is made by the test runner from the host's side: A:B.NG, A<B.NG
 // and WHAT?.NG, which Wine shows but the system cannot open (the first
 // would be the stream B.NG of a file A).
