@@ -185,6 +185,29 @@ TEST_F(Nglist, SaysWhatStoppedAFile) {
     CloseHandle(held);
 }
 
+// A listing that another program holds open, however it shares it, is
+// said to be in use, as a database is; the earlier one stays.
+TEST_F(Nglist, AListingHeldByAnotherProgramIsSaidToBeInUse) {
+    ASSERT_TRUE(wtest::fresh_dir(L"D:\\HELD"));
+    ASSERT_TRUE(wtest::put(L"D:\\HELD\\LIST.NG", kDatabase));
+    ASSERT_TRUE(wtest::put(L"D:\\HELD\\LIST.TXT", "earlier"));
+    for (DWORD share : {0ul, 1ul, 3ul, 7ul}) {   // none, read, read and write, and delete too
+        HANDLE held = CreateFileW(L"D:\\HELD\\LIST.TXT", GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE) << share;
+        Outcome r = run(nglist(L"LIST.NG"), L"D:\\HELD");
+        CloseHandle(held);
+        EXPECT_EQ(r.status, 1u) << share;
+        EXPECT_EQ(r.err, kPlainProgress + "nglist: cannot write D:\\HELD\\LIST.TXT: in use by another program\r\n")
+            << share;
+        EXPECT_EQ(wtest::get(L"D:\\HELD\\LIST.TXT"), "earlier") << share;
+        EXPECT_EQ(wtest::files_in(L"D:\\HELD"), (std::vector<std::wstring>{L"LIST.NG", L"LIST.TXT"})) << share;
+    }
+    // Let go, it is replaced.
+    Outcome r = run(nglist(L"LIST.NG"), L"D:\\HELD");
+    EXPECT_EQ(r.status, 0u) << r.err;
+    EXPECT_EQ(wtest::get(L"D:\\HELD\\LIST.TXT"), kListing);
+}
+
 // A typed name finds what the system would open: its case rule holds for
 // every letter, not only for a to z.  Listings are named as ever, from the
 // name as the directory holds it.
