@@ -123,6 +123,12 @@ win32::Argument take(const std::wstring& typed) {
     }
     std::string text;
     if (win32::narrow((w.substr(0, last) + name).c_str(), &text)) a.text = std::move(text);
+    // The system takes longer paths, but the DOS view's paths end there.
+    static_assert(MAX_PATHLEN == 4096, "the message gives the limit");
+    if (a.text.size() >= MAX_PATHLEN) {
+        win32::narrow(typed.c_str(), &a.text);
+        a.refused = "is longer than 4,095 bytes, the most a pattern may be";
+    }
     return a;
 }
 

@@ -208,6 +208,22 @@ TEST_F(Nglist, AListingHeldByAnotherProgramIsSaidToBeInUse) {
     EXPECT_EQ(wtest::get(L"D:\\HELD\\LIST.TXT"), kListing);
 }
 
+// A pattern longer than any the program takes is said to be so, not
+// searched for nothing.
+TEST_F(Nglist, APatternTooLongIsSaidToBe) {
+    std::wstring deep = L"D:\\";
+    while (deep.size() < 4100) deep += L"STEP\\";
+    for (const std::wstring& pattern : {deep + L"*.NG", L"\\\\?\\" + deep + L"A.NG"}) {
+        Outcome r = run(nglist(pattern), L"D:\\");
+        std::string shown(pattern.begin(), pattern.end());
+        EXPECT_EQ(r.status, 1u);
+        EXPECT_EQ(r.out, "");
+        // Not printed whole when it differs: it is long.
+        EXPECT_TRUE(r.err == "nglist: " + shown + ": is longer than 4,095 bytes, the most a pattern may be\r\n")
+            << r.err.substr(0, 80) << "..." << r.err.substr(r.err.size() > 80 ? r.err.size() - 80 : 0);
+    }
+}
+
 // A typed name finds what the system would open: its case rule holds for
 // every letter, not only for a to z.  Listings are named as ever, from the
 // name as the directory holds it.
