@@ -106,6 +106,17 @@ TEST_F(Search, ReportsSortedUpperCaseNamesOnce) {
     EXPECT_EQ(names("*.TXT"), Names{});
 }
 
+// NOEXT. names NOEXT; a dot after an extension is the name's own, and
+// finds only a name that ends in it, as *.* would show it.
+TEST_F(Search, ANameEndingInADotAfterItsExtensionIsFoundAsItStands) {
+    tmp.write("t.ng.", "x");
+    tmp.write("T.NG", "y");
+    tmp.write("NOEXT", "");
+    EXPECT_EQ(names("T.NG."), Names{"T.NG."});
+    EXPECT_EQ(names("noext."), Names{"NOEXT"});
+    EXPECT_EQ(names("NOEXT.NG."), Names{});
+}
+
 TEST_F(Search, TellsWhatTheListingTellsAndLooksAtLinks) {
     // A regular file's size is not looked for; a link is looked through.
     // The links show which of the names for one DOS name the search took.

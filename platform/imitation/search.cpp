@@ -58,11 +58,12 @@ unsigned search(const char* pattern, find_t* record, SearchHost& host) {
     std::string dir;
     const char* mask;
     if (unsigned error = split_pattern(pattern, &dir, &mask)) return error;
-    // A name without wildcards is the one DOS name wanted; NOEXT. names NOEXT.
+    // A name without wildcards is the one DOS name wanted; NOEXT. names
+    // NOEXT, but T.NG. is a name that ends in a dot, the only one it matches.
     std::string only;
     if (!std::strpbrk(mask, "*?")) {
         only = upper(mask);
-        if (only.size() > 1 && only.back() == '.') only.pop_back();
+        if (only.size() > 1 && only.find('.') == only.size() - 1) only.pop_back();
     }
 
     std::vector<Listed> names;
@@ -75,10 +76,12 @@ unsigned search(const char* pattern, find_t* record, SearchHost& host) {
     // Each match under its DOS name; of the host names of one DOS name, the
     // one the DOS view reaches.
     std::vector<std::pair<std::string, Listed*>> found;
+    const std::string folded_mask = host.fold(upper(mask));
     for (Listed& l : names) {
         if (!shown(l.name)) continue;
         std::string name = upper(l.name);
-        if (name.size() < MAX_NAME && wild_match(mask, name.c_str())) found.emplace_back(std::move(name), &l);
+        if (name.size() < MAX_NAME && wild_match(folded_mask.c_str(), host.fold(name).c_str()))
+            found.emplace_back(std::move(name), &l);
     }
     std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
         return a.first != b.first ? a.first < b.first : reached_before(a.second->name, b.second->name);

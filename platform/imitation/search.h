@@ -48,6 +48,10 @@ public:
                           std::string* where, int* err) = 0;
     // Fills in the size and attributes of a match the listing did not tell.
     virtual void look(const std::string& key, Listed* match) = 0;
+    // What a name is matched as, given its DOS name (a to z upper-cased):
+    // that name itself, unless the host's own names are one name in more
+    // cases than DOS knows, as Windows's are for every letter.
+    virtual std::string fold(std::string name) { return name; }
 
 protected:
     ~SearchHost() = default;

@@ -61,6 +61,16 @@ std::string shown(const std::wstring& w) {
     return t;
 }
 
+// Whether the step of `w` before its colon at `colon` names a device: the
+// system reads a device's name up to the first dot or colon, so nul: and
+// CON.NG: are devices, where TOOLS.NG:x is a stream of TOOLS.NG.
+bool device_before(const std::wstring& w, std::size_t colon) {
+    std::size_t from = w.find_last_of(L"\\/", colon);
+    from = from != std::wstring::npos ? from + 1 : colon > 1 && w[1] == L':' ? 2 : 0;
+    std::string step;
+    return win32::narrow(w.substr(from, colon - from).c_str(), &step) && win32::is_device_name(step);
+}
+
 // What the system would open for the path `typed`, as a DOS path: the
 // forms of a drive path that the system takes and the DOS view does not,
 // made plain.
@@ -86,7 +96,10 @@ win32::Argument take(const std::wstring& typed) {
     }
     for (std::size_t i = 0; i < w.size(); ++i)
         if (w[i] == L':' && !(i == 1 && letter(w[0]))) {
-            a.refused = "names a stream of a file (name:stream), which is not converted";
+            // Through \\?\ every name is a file's.
+            a.refused = !literal && device_before(w, i)
+                            ? "names a device, which is not converted"
+                            : "names a stream of a file (name:stream), which is not converted";
             return a;
         }
     std::size_t last = w.size();
@@ -110,6 +123,12 @@ win32::Argument take(const std::wstring& typed) {
     }
     std::string text;
     if (win32::narrow((w.substr(0, last) + name).c_str(), &text)) a.text = std::move(text);
+    // The system takes longer paths, but the DOS view's paths end there.
+    static_assert(MAX_PATHLEN == 4096, "the message gives the limit");
+    if (a.text.size() >= MAX_PATHLEN) {
+        win32::narrow(typed.c_str(), &a.text);
+        a.refused = "is longer than 4,095 bytes, the most a pattern may be";
+    }
     return a;
 }
 

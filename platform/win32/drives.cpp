@@ -187,6 +187,12 @@ bool resolve_name(const char* path, Resolved* r) {
             r->error = ENAMETOOLONG;
             return false;
         }
+        // A host's file system under Wine may hold such a name; on Windows
+        // it would be a stream of a file, A:B.NG the stream B.NG of A.
+        if (step.find(':') != std::string::npos) {
+            r->error = INVALID_NAME;
+            return false;
+        }
         r->steps.push_back(step);
     }
     // A match of the last search takes the host name the search picked: in

@@ -127,6 +127,16 @@ bool rename_to(HANDLE f, const std::wstring& to) {
     return SetFileInformationByHandle(f, FileRenameInfo, info, static_cast<DWORD>(space.size()));
 }
 
+// Whether another program has the file `name` open: then a handle that
+// shares nothing is refused.  A rename onto a file held open is refused
+// as access denied, whatever the holder shares.
+bool held_open(const std::wstring& name) {
+    HANDLE f = CreateFileW(name.c_str(), DELETE, 0, nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_SHARING_VIOLATION;
+    CloseHandle(f);
+    return false;
+}
+
 // The listing being written: a scratch file of the program's own in the
 // listing's directory, and the name it is to take there.
 struct Pending {
@@ -368,6 +378,7 @@ bool finish_output(bool keep, int* err) {
     pending.file = INVALID_HANDLE_VALUE;
     bool kept = keep && rename_to(f, pending.name);
     DWORD e = kept ? ERROR_SUCCESS : GetLastError();
+    if (keep && !kept && e == ERROR_ACCESS_DENIED && held_open(pending.name)) e = ERROR_SHARING_VIOLATION;
     // Else removed, as best it can: the failure it follows is the one
     // reported.  Marked through the handle, it goes at the close.
     FILE_DISPOSITION_INFO gone = {TRUE};

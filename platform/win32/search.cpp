@@ -3,6 +3,8 @@
 #include "../imitation/upper.h"
 #include "win32.h"
 
+#include <algorithm>
+
 namespace dos {
 
 namespace {
@@ -45,6 +47,22 @@ public:
     }
 
     void look(const std::string&, Listed*) override {}   // the listing tells all
+
+    // The system opens a name in any case of each of its letters, by its
+    // own table of upper cases (one UTF-16 unit to one), the same that
+    // file systems keep: a typed name finds what it would open.
+    std::string fold(std::string name) override {
+        if (std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+            return name;
+        using Upcase = WCHAR(WINAPI*)(WCHAR);
+        static auto upcase = reinterpret_cast<Upcase>(
+            reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "RtlUpcaseUnicodeChar")));
+        if (!upcase) return name;
+        std::wstring w = win32::widen(name);
+        for (wchar_t& c : w) c = upcase(c);
+        std::string folded;
+        return win32::narrow(w.c_str(), &folded) ? folded : name;
+    }
 };
 
 }  // namespace

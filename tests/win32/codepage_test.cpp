@@ -43,6 +43,7 @@ struct ArgCase {
 
 const char* const kHalfPair = "!holds half of a UTF-16 surrogate pair, which UTF-8 cannot carry";
 const char* const kStream = "!names a stream of a file (name:stream), which is not converted";
+const char* const kDevice = "!names a device, which is not converted";
 const char* const kNetwork = "!is a network or device path; patterns are searched on drives only";
 
 const ArgCase kArgs[] = {
@@ -69,6 +70,11 @@ const ArgCase kArgs[] = {
     {L"nglist.exe \\\\server\\share\\A.NG //server/share/A.NG \\\\?\\UNC\\server\\share\\A.NG \\\\.\\PIPE\\x",
      {kNetwork, kNetwork, kNetwork, kNetwork}},
     {L"nglist.exe TOOLS.NG:x D:\\LIB\\TOOLS.NG::$DATA D:TOOLS.NG D:", {kStream, kStream, "D:TOOLS.NG", "D:"}},
+    // The system reads a device's name up to a dot or a colon: these are
+    // devices, not streams; but not through \\?\, which takes names as
+    // they stand.
+    {L"nglist.exe nul: CON.NG: D:\\LIB\\com1.txt:x \"Con .ng:x\" \\\\?\\D:\\CON.NG:x",
+     {kDevice, kDevice, kDevice, kDevice, kStream}},
 };
 
 TEST(CodePage, ArgumentsAreTheCommandLineInUtf8) {

@@ -57,6 +57,14 @@ TEST_F(Listing, ASuperscriptDigitMakesAPortName) {
     EXPECT_STREQ(dos::error_text(out->error()), "name reserved for a device on Windows");
 }
 
+// Wine would make a file of that name; on Windows it is a stream of A.
+TEST_F(Listing, ANameWithAColonIsRefusedAndMakesNoFile) {
+    ASSERT_TRUE(wtest::fresh_dir(L"D:\\STREAM"));
+    EXPECT_EQ(out->create("D:\\STREAM\\A:B.TXT", nullptr), dos::OutFile::FAILED);
+    EXPECT_STREQ(dos::error_text(out->error()), "name not valid on Windows");
+    EXPECT_EQ(wtest::files_in(L"D:\\STREAM"), std::vector<std::wstring>{});
+}
+
 TEST_F(Listing, AFileOfTheSameNameInAnotherCaseIsReplaced) {
     ASSERT_TRUE(wtest::fresh_dir(L"D:\\CASE"));
     ASSERT_TRUE(wtest::put(L"D:\\CASE\\tools.txt", "old text"));

@@ -185,15 +185,92 @@ TEST_F(Nglist, SaysWhatStoppedAFile) {
     CloseHandle(held);
 }
 
-// D:\ODD is made by the test runner from the host's side: A<B.NG and
-// WHAT?.NG, which Wine shows but the system cannot open.
+// A listing that another program holds open, however it shares it, is
+// said to be in use, as a database is; the earlier one stays.
+TEST_F(Nglist, AListingHeldByAnotherProgramIsSaidToBeInUse) {
+    ASSERT_TRUE(wtest::fresh_dir(L"D:\\HELD"));
+    ASSERT_TRUE(wtest::put(L"D:\\HELD\\LIST.NG", kDatabase));
+    ASSERT_TRUE(wtest::put(L"D:\\HELD\\LIST.TXT", "earlier"));
+    for (DWORD share : {0ul, 1ul, 3ul, 7ul}) {   // none, read, read and write, and delete too
+        HANDLE held = CreateFileW(L"D:\\HELD\\LIST.TXT", GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE) << share;
+        Outcome r = run(nglist(L"LIST.NG"), L"D:\\HELD");
+        CloseHandle(held);
+        EXPECT_EQ(r.status, 1u) << share;
+        EXPECT_EQ(r.err, kPlainProgress + "nglist: cannot write D:\\HELD\\LIST.TXT: in use by another program\r\n")
+            << share;
+        EXPECT_EQ(wtest::get(L"D:\\HELD\\LIST.TXT"), "earlier") << share;
+        EXPECT_EQ(wtest::files_in(L"D:\\HELD"), (std::vector<std::wstring>{L"LIST.NG", L"LIST.TXT"})) << share;
+    }
+    // Let go, it is replaced.
+    Outcome r = run(nglist(L"LIST.NG"), L"D:\\HELD");
+    EXPECT_EQ(r.status, 0u) << r.err;
+    EXPECT_EQ(wtest::get(L"D:\\HELD\\LIST.TXT"), kListing);
+}
+
+// A pattern longer than any the program takes is said to be so, not
+// searched for nothing.
+TEST_F(Nglist, APatternTooLongIsSaidToBe) {
+    std::wstring deep = L"D:\\";
+    while (deep.size() < 4100) deep += L"STEP\\";
+    for (const std::wstring& pattern : {deep + L"*.NG", L"\\\\?\\" + deep + L"A.NG"}) {
+        Outcome r = run(nglist(pattern), L"D:\\");
+        std::string shown(pattern.begin(), pattern.end());
+        EXPECT_EQ(r.status, 1u);
+        EXPECT_EQ(r.out, "");
+        // Not printed whole when it differs: it is long.
+        EXPECT_TRUE(r.err == "nglist: " + shown + ": is longer than 4,095 bytes, the most a pattern may be\r\n")
+            << r.err.substr(0, 80) << "..." << r.err.substr(r.err.size() > 80 ? r.err.size() - 80 : 0);
+    }
+}
+
+// A typed name finds what the system would open: its case rule holds for
+// every letter, not only for a to z.  Listings are named as ever, from the
+// name as the directory holds it.
+TEST_F(Nglist, ANameInAnyCaseFindsWhatTheSystemWouldOpen) {
+    ASSERT_TRUE(wtest::fresh_dir(L"D:\\LETTERS"));
+    ASSERT_TRUE(wtest::put(L"D:\\LETTERS\\\u0416\u0443\u043A.ng", kDatabase));   // Жук.ng
+    ASSERT_TRUE(wtest::put(L"D:\\LETTERS\\caf\u00E9.ng", kDatabase));
+    ASSERT_TRUE(wtest::put(L"D:\\LETTERS\\\u03A3\u03AF\u03B3\u03BC\u03B1.ng", kDatabase));   // Σίγμα.ng
+    const std::string zhuk = "D:\\LETTERS\\\xD0\x96\xD1\x83\xD0\xBA.NG", cafe = "D:\\LETTERS\\CAF\xC3\xA9.NG",
+                      sigma = "D:\\LETTERS\\\xCE\xA3\xCE\xAF\xCE\xB3\xCE\xBC\xCE\xB1.NG";
+    struct Case {
+        std::wstring args;
+        std::vector<std::string> files;
+        std::vector<std::wstring> listings;
+    };
+    const Case cases[] = {
+        {L"\u0436\u0443\u043A.ng", {zhuk}, {L"\u0416\u0443\u043A.TXT"}},   // жук.ng
+        {L"\u0416\u0423\u041A.NG", {zhuk}, {L"\u0416\u0443\u043A.TXT"}},   // ЖУК.NG
+        {L"\u0436?\u043A.*", {zhuk}, {L"\u0416\u0443\u043A.TXT"}},
+        {L"*\u0423\u041A.NG", {zhuk}, {L"\u0416\u0443\u043A.TXT"}},
+        {L"CAF\u00C9.NG", {cafe}, {L"CAF\u00E9.TXT"}},
+        {L"*\u00C9.*", {cafe}, {L"CAF\u00E9.TXT"}},
+        {L"\u03C3\u038A\u0393\u039C\u0391.NG", {sigma}, {L"\u03A3\u03AF\u03B3\u03BC\u03B1.TXT"}},   // σΊΓΜΑ.NG
+        {L"\u0436\u0443\u043A\u0438.ng", {}, {}},   // жуки.ng
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(wtest::fresh_dir(L"C:\\LETTERS"));
+        Outcome r = run(nglist(L"D:\\LETTERS\\" + c.args), L"C:\\LETTERS");
+        std::string what = testing::PrintToString(c.args);
+        EXPECT_EQ(r.status, c.files.empty() ? 1u : 0u) << what << "\n" << r.err;
+        EXPECT_EQ(file_lines(r.out), c.files) << what;
+        EXPECT_EQ(wtest::files_in(L"C:\\LETTERS"), c.listings) << what;
+    }
+}
+
+// D:\ODD is made by the test runner from the host's side: A:B.NG, A<B.NG
+// and WHAT?.NG, which Wine shows but the system cannot open (the first
+// would be the stream B.NG of a file A).
 TEST_F(Nglist, ADatabaseTheSystemCannotOpenIsReportedWithTheReason) {
     if (!wtest::exists(L"D:\\ODD")) GTEST_SKIP() << "no host names made in D:\\ODD";
     ASSERT_TRUE(wtest::fresh_dir(L"C:\\ODD"));
     Outcome r = run(nglist(L"D:\\ODD\\*.NG"), L"C:\\ODD");
     EXPECT_EQ(r.status, 1u);
-    EXPECT_EQ(r.out, "\r\nFile          : D:\\ODD\\A<B.NG\r\n\r\nFile          : D:\\ODD\\WHAT?.NG\r\n");
-    EXPECT_EQ(r.err, "nglist: cannot open D:\\ODD\\A<B.NG: name not valid on Windows\r\n"
+    EXPECT_EQ(file_lines(r.out), (std::vector<std::string>{"D:\\ODD\\A:B.NG", "D:\\ODD\\A<B.NG", "D:\\ODD\\WHAT?.NG"}));
+    EXPECT_EQ(wtest::files_in(L"C:\\ODD"), std::vector<std::wstring>{});
+    EXPECT_EQ(r.err, "nglist: cannot open D:\\ODD\\A:B.NG: name not valid on Windows\r\n"
+                     "nglist: cannot open D:\\ODD\\A<B.NG: name not valid on Windows\r\n"
                      "nglist: cannot open D:\\ODD\\WHAT?.NG: name not valid on Windows\r\n");
 }
 
@@ -283,6 +360,7 @@ TEST_F(Nglist, PathFormsTheSystemTakesConvertWhatItWouldOpen) {
     ASSERT_TRUE(wtest::fresh_dir(L"D:\\FORMS"));
     ASSERT_TRUE(wtest::put(L"D:\\FORMS\\TOOLS.NG", kDatabase));
     ASSERT_TRUE(wtest::put(L"D:\\FORMS\\Long Name Guide.ng", kDatabase));
+    ASSERT_TRUE(wtest::put(L"\\\\?\\D:\\FORMS\\DOT.NG.", kDatabase));   // a name only \\?\ can give
     std::wstring shorter = wtest::short_name(L"D:\\FORMS\\Long Name Guide.ng");
     const std::string tools = "D:\\FORMS\\TOOLS.NG", guide = "D:\\FORMS\\LONG NAME GUIDE.NG";
     struct Case {
@@ -294,6 +372,7 @@ TEST_F(Nglist, PathFormsTheSystemTakesConvertWhatItWouldOpen) {
     std::vector<Case> cases = {
         {L"\\\\?\\D:\\FORMS\\TOOLS.NG", {tools}, {L"TOOLS.TXT"}, ""},
         {L"\\\\?\\d:\\forms\\*.NG", {guide, tools}, {L"LONG NAME GUIDE.TXT", L"TOOLS.TXT"}, ""},
+        {L"\\\\?\\D:\\FORMS\\DOT.NG.", {"D:\\FORMS\\DOT.NG."}, {L"DOT.NG.TXT"}, ""},
         {L"\\\\.\\D:\\FORMS\\TOOLS.NG", {tools}, {L"TOOLS.TXT"}, ""},
         {L"//./D:/FORMS/TOOLS.NG", {tools}, {L"TOOLS.TXT"}, ""},
         {L"D:\\FORMS\\TOOLS.NG.", {tools}, {L"TOOLS.TXT"}, ""},

@@ -21,9 +21,9 @@ protected:
 };
 
 // Names that a host's file system allows and Wine shows as they are, but
-// that the system will not open.
+// that the system will not open as files (A:B.NG names a stream of A).
 TEST_F(Open, ANameTheSystemWillNotTakeIsSaidToBeSo) {
-    for (const char* name : {"A<B.NG", "A>B.NG", "A|B.NG", "A\"B.NG", "A?B.NG", "A*B.NG"}) {
+    for (const char* name : {"A:B.NG", "A<B.NG", "A>B.NG", "A|B.NG", "A\"B.NG", "A?B.NG", "A*B.NG"}) {
         EXPECT_EQ(in->open((std::string("D:\\OPEN\\") + name).c_str()), dos::InFile::FAILED) << name;
         EXPECT_STREQ(dos::error_text(in->error()), "name not valid on Windows") << name;
     }

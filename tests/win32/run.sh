@@ -33,9 +33,11 @@ ln -s target "$work/d/links/file.txt"
 ln -s nowhere "$work/d/links/dangling.txt"
 ln -s dir "$work/d/links/dir.txt"
 ln -s dir "$work/d/links/through"
-# Names a host's file system allows and Windows does not: D:\ODD.
+# Names a host's file system allows and Windows does not: D:\ODD.  On
+# Windows a colon names a stream of the file before it.
 mkdir "$work/d/odd"
 cp examples/SAMPLE.NG "$work/d/odd/a<b.ng"
+cp examples/SAMPLE.NG "$work/d/odd/a:b.ng"
 cp examples/SAMPLE.NG "$work/d/odd/what?.ng"
 # Names that differ only in case, in a folder of the host's (case-sensitive):
 # D:\CASE, each file holding its own name.
