@@ -724,6 +724,60 @@ TEST_F(CliWhole, ASignalLeavesTheEarlierListingAndEndsAsTheSignalWould) {
     }
 }
 
+// Nobody reads the console (a pipe to a reader that waits, a terminal
+// paused): the run still ends within moments of the signal.
+TEST_F(CliWhole, ASignalEndsARunThatWaitsForTheConsole) {
+    if (target().windows) GTEST_SKIP() << "signals and terminals of the host's own";
+    tmp.write("big.ng", database(many_lines()));
+    struct Case {
+        bool terminal;
+        int sig;
+    } cases[] = {{false, SIGTERM}, {false, SIGINT}, {false, SIGHUP}, {true, SIGINT}};
+    for (const Case& c : cases) {
+        tmp.write("BIG.TXT", "earlier");
+        int console = -1;
+        pid_t pid;
+        if (c.terminal) {
+            termios raw;
+            cfmakeraw(&raw);
+            pid = forkpty(&console, nullptr, &raw, nullptr);
+        } else {
+            int both[2];
+            ASSERT_EQ(pipe(both), 0);
+            pid = fork();
+            if (pid == 0) {
+                dup2(both[1], 1);
+                dup2(both[1], 2);
+            }
+            ::close(both[1]);
+            console = both[0];
+        }
+        if (pid == 0) {
+            if (chdir(tmp.path().c_str()) != 0) _exit(125);
+            execl(NGLIST_BIN, NGLIST_BIN, "BIG.NG", static_cast<char*>(nullptr));
+            _exit(126);
+        }
+        // Long enough to fill what the console holds, never read.
+        usleep(300000);
+        kill(pid, c.sig);
+        int st = 0;
+        bool ended = false;
+        for (int i = 0; i < 100 && !ended; ++i) {
+            ended = waitpid(pid, &st, WNOHANG) == pid;
+            if (!ended) usleep(100000);
+        }
+        if (!ended) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &st, 0);
+        }
+        ::close(console);
+        EXPECT_TRUE(ended) << c.terminal << " " << c.sig << ": still waiting for the console";
+        EXPECT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == c.sig) << c.terminal << " " << c.sig << ": status " << st;
+        EXPECT_EQ(tmp.read("BIG.TXT"), "earlier") << c.terminal << " " << c.sig;
+        EXPECT_EQ(scratch(), std::vector<std::string>{}) << c.terminal << " " << c.sig;
+    }
+}
+
 TEST_F(CliWhole, AFailedWriteLeavesTheEarlierListingAndTheRunGoesOn) {
     // Read at once, and in many reads: a write that fails stops the
     // reading, which is no fault of the database's.  Few lines, so that

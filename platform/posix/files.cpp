@@ -2,6 +2,7 @@
 #include "behind.h"
 #include "drives.h"
 #include "names.h"
+#include "signals.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -136,18 +137,22 @@ long read(handle h, void* dst, std::size_t n, int* err) {
 }
 
 bool write(handle h, const char* s, std::size_t n, int* err) {
-    // Only the listing stops at a signal: what the console was given is
-    // still to reach it.
-    bool listing = h == pending.fd;
-    if (const int e = posix::wait_behind(static_cast<int>(h), false)) {
-        *err = e;
+    // The listing stops at a signal; what the console was given is still
+    // to reach it, for a moment (posix::give_up).
+    const bool listing = h == pending.fd;
+    if (const int e = posix::wait_behind(static_cast<int>(h), false, listing)) {
+        *err = e == posix::GAVE_UP ? EINTR : e;
         return false;
     }
     while (n) {
-        ssize_t put = listing && interrupted() ? -1 : ::write(static_cast<int>(h), s, n);
+        if (posix::give_up(listing)) {
+            *err = EINTR;
+            return false;
+        }
+        ssize_t put = ::write(static_cast<int>(h), s, n);
         if (put < 0) {
-            if (errno == EINTR && !(listing && interrupted())) continue;
-            *err = listing && interrupted() ? EINTR : errno;
+            if (errno == EINTR) continue;
+            *err = errno;
             return false;
         }
         s += put;
@@ -157,16 +162,21 @@ bool write(handle h, const char* s, std::size_t n, int* err) {
 }
 
 bool write_behind(handle h, const char* s, std::size_t n, int* err) {
-    if (h == pending.fd && interrupted()) {
+    const bool listing = h == pending.fd;
+    if (posix::give_up(listing)) {
         *err = EINTR;
         return false;
     }
-    const int handed = posix::write_behind(static_cast<int>(h), s, n, err);
+    const int handed = posix::write_behind(static_cast<int>(h), s, n, listing, err);
     return handed ? handed > 0 : write(h, s, n, err);
 }
 
 int close(handle h) {
-    const int behind = posix::wait_behind(static_cast<int>(h), true);
+    const int behind = posix::wait_behind(static_cast<int>(h), true, h == pending.fd);
+    // Given up on while a write of it may still be going: left open, since
+    // the run is ending, and its number, handed to another file, would
+    // lead that write there.
+    if (behind == posix::GAVE_UP) return EINTR;
     const int e = ::close(static_cast<int>(h)) == 0 ? 0 : errno;
     return behind ? behind : e;
 }
