@@ -935,21 +935,34 @@ TEST_F(CliSafety, ListingsGoToTheCurrentDirectoryBesideACaseTwin) {
     }
 }
 
+// The run's directory, renamed or removed while it converts, with another
+// made at its path: the listings go where the run is, or nowhere.
 TEST_F(CliSafety, ListingsFollowTheCurrentDirectoryWhenItIsRenamed) {
     if (target().windows) GTEST_SKIP() << "a directory in use cannot be renamed on Windows";
-    tmp.mkdir("work");
-    tmp.write("work/a.ng", database(many_lines()));
-    tmp.write("work/b.ng", database("b\n"));
-    int st = held_run(tmp / "work", {"A.NG", "B.NG"}, "/dev/null", [&](pid_t) {
-        std::filesystem::rename(tmp / "work", tmp / "moved");
-        tmp.mkdir("work");   // another directory where it was
-        tmp.write("work/b.ng", database("another\n"));
-    });
-    EXPECT_EQ(WIFEXITED(st) ? WEXITSTATUS(st) : -1, 1);
-    EXPECT_TRUE(tmp.exists("moved/A.TXT"));
-    EXPECT_FALSE(tmp.exists("moved/B.TXT"));
-    EXPECT_EQ(names_in(tmp / "work", ""), std::vector<std::string>{"b.ng"});
-    EXPECT_EQ(names_in(tmp / "moved", ".nglist-"), std::vector<std::string>{});
+    for (bool removed : {false, true}) {
+        TempDir t;
+        t.mkdir("work");
+        t.write("work/a.ng", database(many_lines()));
+        t.write("work/b.ng", database("b\n"));
+        t.write("work/c.ng", database("c\n"));
+        int st = held_run(t / "work", {"*.NG", "C.NG"}, "/dev/null", [&](pid_t) {
+            if (removed)
+                std::filesystem::remove_all(t / "work");
+            else
+                std::filesystem::rename(t / "work", t / "moved");
+            t.mkdir("work");   // another directory where it was
+            t.write("work/b.ng", database("another\n"));
+            t.write("work/c.ng", database("another\n"));
+        });
+        EXPECT_EQ(WIFEXITED(st) ? WEXITSTATUS(st) : -1, removed ? 1 : 0) << removed;
+        EXPECT_EQ(names_in(t / "work", ""), (std::vector<std::string>{"b.ng", "c.ng"})) << removed;
+        if (!removed) {
+            EXPECT_TRUE(t.exists("moved/A.TXT"));
+            EXPECT_EQ(t.read("moved/B.TXT"), kHeaderListing + "b\r\n");
+            EXPECT_EQ(t.read("moved/C.TXT"), kHeaderListing + "c\r\n");
+            EXPECT_EQ(names_in(t / "moved", ".nglist-"), std::vector<std::string>{});
+        }
+    }
 }
 
 TEST_F(CliSafety, NeverReplacesTheDatabaseSeenThroughAnotherView) {

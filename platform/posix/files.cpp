@@ -48,19 +48,6 @@ int with_fresh_retry(const char* path, bool may_be_new, posix::Resolved& r, Use 
     return err;
 }
 
-// The directory a listing is made in, for the *at calls: searched through
-// only, should it be one that may not be listed.
-int open_directory(const std::string& dir) {
-#if defined(O_SEARCH)
-    constexpr int how = O_SEARCH;
-#elif defined(O_PATH)
-    constexpr int how = O_PATH;
-#else
-    constexpr int how = O_RDONLY;
-#endif
-    return ::open(dir.c_str(), how | O_DIRECTORY | O_CLOEXEC);
-}
-
 // The directory listings are made in, kept open from one listing to the
 // next: a look at its path tells whether the path still leads to it, which
 // costs less than opening it again.  Held open, it cannot be removed and
@@ -81,7 +68,7 @@ int directory_for(const std::string& dir) {
         st.st_dev == listing_dir.dev && st.st_ino == listing_dir.ino)
         return listing_dir.fd;
     if (listing_dir.fd >= 0) ::close(listing_dir.fd);   // searched through only: its close loses nothing
-    listing_dir.fd = open_directory(dir);
+    listing_dir.fd = posix::open_directory(dir);
     if (listing_dir.fd < 0) return -1;
     if (fstat(listing_dir.fd, &st) != 0) {
         int e = errno;
@@ -96,6 +83,10 @@ int directory_for(const std::string& dir) {
     return listing_dir.fd;
 }
 
+// The directory that the last step of `r` is made in: the current
+// directory, which the drive holds open, or directory_for() its path.
+int directory_of(const posix::Resolved& r) { return r.held >= 0 ? r.held : directory_for(r.dir()); }
+
 // One per kind of use, kept so that their paths' room is had once.
 posix::Resolved input_path, listing_path;
 // The path that listing_path was last resolved from by look(), for
@@ -104,8 +95,9 @@ std::string looked_path;
 
 // The listing being written: a scratch file of the program's own in the
 // listing's directory, and the name it is to take there.  The directory is
-// open (listing_dir) while the listing is written, so that the listing
-// lands in it even should it be renamed meanwhile.
+// open (the current directory, or listing_dir) while the listing is
+// written, so that the listing lands in it even should it be renamed
+// meanwhile.
 struct Pending {
     int fd = -1;
     int dir = -1;
@@ -182,6 +174,9 @@ int close(handle h) {
 }
 
 InFile::Open open_input(const char* path, handle* h, FileInfo* info, int* err) {
+    // A file's conversion begins: from here to the creation of its listing,
+    // a current directory renamed or removed is noticed.
+    posix::look_again();
     InFile::Open made = InFile::FAILED;
     *err = with_fresh_retry(path, false, input_path, [&](const posix::Resolved& r, bool) {
         // Nothing but a regular file is opened at all: opening a device can
@@ -258,10 +253,10 @@ OutFile::Create create_output(const char* path, const Found& old, handle* h, int
     // path is another, the resolution is had again as for a path not looked at.
     int dir = -1;
     bool looked = looked_path == path;
-    if (looked) dir = directory_for(listing_path.dir());
+    if (looked) dir = directory_of(listing_path);
     if (!looked || (dir < 0 && gone(errno))) {
         *err = with_fresh_retry(path, true, listing_path, [&](const posix::Resolved& r, bool) {
-            dir = directory_for(r.dir());
+            dir = directory_of(r);
             return dir < 0 ? errno : 0;
         });
     } else if (dir < 0) {

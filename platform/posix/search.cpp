@@ -90,7 +90,7 @@ private:
 
 unsigned _dos_findfirst(const char* pattern, unsigned /*attrib: every entry matches*/, find_t* record) {
     static PosixSearch host;
-    posix::search_begins();
+    posix::look_again();
     return search(pattern, record, host);
 }
 
