@@ -217,6 +217,25 @@ std::vector<std::string> names_in(const std::string& dir, const std::string& pre
     return found;
 }
 
+// A bindfs view of host directory `real` at `at`: the same files, on a
+// device of its own, which no O_TMPFILE reaches.  Unmounted when done.
+class View {
+public:
+    View(const std::string& real, const std::string& at) : at_(at) {
+        std::string mount = "bindfs '" + real + "' '" + at + "' 2>/dev/null";
+        mounted_ = !target().windows && std::system(mount.c_str()) == 0;
+    }
+    ~View() {
+        std::string unmount = "fusermount -u '" + at_ + "' 2>/dev/null || umount '" + at_ + "'";
+        if (mounted_ && std::system(unmount.c_str()) != 0) ADD_FAILURE() << "cannot unmount " << at_;
+    }
+    bool mounted() const { return mounted_; }
+
+private:
+    std::string at_;
+    bool mounted_;
+};
+
 class Cli : public ::testing::Test {
 protected:
     void SetUp() override { root = dos_path(tmp.path()); }
@@ -823,6 +842,46 @@ TEST_F(CliWhole, TwoRunsInOneDirectoryEachWriteWholeListings) {
     EXPECT_EQ(scratch("work"), std::vector<std::string>{});
 }
 
+// Where the file system makes unnamed files, the listing has no name until
+// it is whole: a run killed outright leaves no part of it behind.
+TEST_F(CliWhole, ARunKilledOutrightLeavesNothingBehind) {
+    if (target().windows) GTEST_SKIP() << "unnamed files of Linux's own";
+    int probe = ::open(tmp.path().c_str(), O_TMPFILE | O_WRONLY, 0600);
+    if (probe < 0) GTEST_SKIP() << "the file system makes no unnamed files";
+    ::close(probe);
+    tmp.write("big.ng", database(many_lines()));
+    for (bool earlier : {false, true}) {
+        if (earlier) tmp.write("BIG.TXT", "earlier");
+        int st = held_run(tmp.path(), {"BIG.NG"}, "/dev/null", [&](pid_t pid) { kill(pid, SIGKILL); });
+        EXPECT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == SIGKILL) << earlier << ": status " << st;
+        EXPECT_EQ(scratch(), std::vector<std::string>{}) << earlier;
+        if (earlier)
+            EXPECT_EQ(tmp.read("BIG.TXT"), "earlier");
+        else
+            EXPECT_FALSE(tmp.exists("BIG.TXT"));
+    }
+}
+
+// Where it makes none (a FUSE view), the listing is written under a
+// scratch name, and takes its name, new or replaced, just as whole.
+TEST_F(CliWhole, ListingsAreWholeWhereNoFileCanBeUnnamed) {
+    tmp.mkdir("real");
+    tmp.mkdir("view");
+    tmp.write("real/a.ng", database("a\n"));
+    tmp.write("real/b.ng", database("b\n"));
+    tmp.write("real/B.TXT", "earlier");
+    Outcome r;
+    {
+        View view(tmp / "real", tmp / "view");
+        if (!view.mounted()) GTEST_SKIP() << "bindfs cannot mount here";
+        r = nglist(tmp, tmp / "view", {"*.NG"});
+    }
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(tmp.read("real/A.TXT"), kHeaderListing + "a\r\n");
+    EXPECT_EQ(tmp.read("real/B.TXT"), kHeaderListing + "b\r\n");
+    EXPECT_EQ(scratch("real"), std::vector<std::string>{});
+}
+
 // A listing this user may not write is not replaced (root may write any).
 TEST_F(CliSafety, AReadOnlyListingIsRefused) {
     if (!target().windows && geteuid() == 0) GTEST_SKIP() << "root may write any file";
@@ -973,11 +1032,12 @@ TEST_F(CliSafety, NeverReplacesTheDatabaseSeenThroughAnotherView) {
     tmp.mkdir("view");
     const std::string db = database("keep me\n");
     tmp.write("real/guide.txt", db);
-    std::string mount = "bindfs '" + tmp / "real" + "' '" + tmp / "view" + "' 2>/dev/null";
-    if (std::system(mount.c_str()) != 0) GTEST_SKIP() << "bindfs cannot mount here";
-    Outcome r = nglist(tmp, tmp / "view", {tmp / "real/GUIDE.TXT"});
-    std::string unmount = "fusermount -u '" + tmp / "view" + "' 2>/dev/null || umount '" + tmp / "view" + "'";
-    EXPECT_EQ(std::system(unmount.c_str()), 0);
+    Outcome r;
+    {
+        View view(tmp / "real", tmp / "view");
+        if (!view.mounted()) GTEST_SKIP() << "bindfs cannot mount here";
+        r = nglist(tmp, tmp / "view", {tmp / "real/GUIDE.TXT"});
+    }
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "nglist: " + root + "\\VIEW\\GUIDE.TXT: is the database being converted; not replaced\n");
     EXPECT_EQ(tmp.read("real/guide.txt"), db);

@@ -93,17 +93,39 @@ posix::Resolved input_path, listing_path;
 // create_output() to take rather than resolve it again.
 std::string looked_path;
 
-// The listing being written: a scratch file of the program's own in the
+// The listing being written: a new file of the program's own in the
 // listing's directory, and the name it is to take there.  The directory is
 // open (the current directory, or listing_dir) while the listing is
 // written, so that the listing lands in it even should it be renamed
-// meanwhile.
+// meanwhile.  The file has no name while it is written where the file
+// system allows (`unnamed`), so that a run killed outright leaves nothing
+// behind; else it is written under a scratch name.
 struct Pending {
     int fd = -1;
     int dir = -1;
+    bool unnamed = false;
+    bool replaces = false;   // a file had the name when it was looked at
     std::string scratch, name, host_dir;
 } pending;
 unsigned scratch_count = 0;
+// The host directory last found not to make unnamed files, so that the
+// listings after the first there go straight to a scratch name.
+std::string named_only;
+
+// Links the unnamed file open as `fd` at `name` in `dir`: 0, or -1 with
+// errno.  Through its entry in /proc, which needs no privilege (a link by
+// the descriptor alone, AT_EMPTY_PATH, needs CAP_DAC_READ_SEARCH).
+int link_unnamed(int fd, int dir, const char* name) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    return ::linkat(AT_FDCWD, self.c_str(), dir, name, AT_SYMLINK_FOLLOW);
+}
+
+// Whether an unnamed file can be linked as link_unnamed() does it: where
+// /proc is not there, listings are written under a scratch name.
+bool unnamed_can_be_named() {
+    static const bool can = ::access("/proc/self/fd", X_OK) == 0;
+    return can;
+}
 
 // The permission bits that a new file's mode loses.
 mode_t creation_mask() {
@@ -163,7 +185,18 @@ bool write_behind(handle h, const char* s, std::size_t n, int* err) {
     return handed ? handed > 0 : write(h, s, n, err);
 }
 
+// An unnamed listing is closed by finish_output(), once it has its name.
+int close_now(handle h);
+
 int close(handle h) {
+    if (h == pending.fd && pending.unnamed) {
+        const int behind = posix::wait_behind(static_cast<int>(h), false, true);
+        return behind == posix::GAVE_UP ? EINTR : behind;
+    }
+    return close_now(h);
+}
+
+int close_now(handle h) {
     const int behind = posix::wait_behind(static_cast<int>(h), true, h == pending.fd);
     // Given up on while a write of it may still be going: left open, since
     // the run is ending, and its number, handed to another file, would
@@ -248,6 +281,37 @@ bool identify(handle h, FileInfo* info) {
     return true;
 }
 
+// A scratch name of the program's own in `dir`, linked to `fd` (an
+// unnamed file) or, with fd -1, made there for a new file: the descriptor
+// made, or for a link 0; -1 with errno.
+int make_scratch(int dir, int fd) {
+    for (;;) {
+        pending.scratch = posix::scratch_prefix() + std::to_string(scratch_count++);
+        int made = fd >= 0 ? link_unnamed(fd, dir, pending.scratch.c_str())
+                           : ::openat(dir, pending.scratch.c_str(),
+                                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (made >= 0 || errno != EEXIST) return made;
+    }
+}
+
+// The new file for a listing in `dir`, open for writing, as `pending` says.
+int new_file(int dir) {
+    pending.unnamed = false;
+#ifdef O_TMPFILE
+    if (unnamed_can_be_named() && named_only != pending.host_dir) {
+        int fd = ::openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        // Refused by a file system that does not make such files, or a
+        // system that does not know them.
+        if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) {
+            pending.unnamed = true;
+            return fd;
+        }
+        named_only = pending.host_dir;
+    }
+#endif
+    return make_scratch(dir, -1);
+}
+
 OutFile::Create create_output(const char* path, const Found& old, handle* h, int* err) {
     // The path as the look resolved it; where its directory is gone, or the
     // path is another, the resolution is had again as for a path not looked at.
@@ -265,18 +329,15 @@ OutFile::Create create_output(const char* path, const Found& old, handle* h, int
     if (dir < 0) return OutFile::FAILED;
     pending.name = listing_path.name();
     pending.host_dir = listing_path.dir();
-    int fd;
-    do {
-        pending.scratch = posix::scratch_prefix() + std::to_string(scratch_count++);
-        fd = ::openat(dir, pending.scratch.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    } while (fd < 0 && errno == EEXIST);
+    pending.replaces = old.kind != Found::NONE;
+    int fd = new_file(dir);
     // The listing it replaces keeps its permissions, where the new file
     // did not get them from the umask already.
     if (fd >= 0 && old.kind == Found::REGULAR && old.attributes != (0666 & ~creation_mask()) &&
         fchmod(fd, old.attributes) != 0) {
         *err = errno;
         ::close(fd);
-        ::unlinkat(dir, pending.scratch.c_str(), 0);
+        if (!pending.unnamed) ::unlinkat(dir, pending.scratch.c_str(), 0);
         fd = -1;
     } else if (fd < 0) {
         *err = errno;
@@ -288,8 +349,45 @@ OutFile::Create create_output(const char* path, const Found& old, handle* h, int
     return OutFile::CREATED;
 }
 
+// finish_output() of an unnamed listing, still open.  Where no file had
+// the name, the listing is linked there at once; else it is linked under a
+// scratch name and renamed onto the listing's.  It is closed before the
+// rename, or, linked at its name, the link is undone if the close fails:
+// what a close reports (a file system that writes on close) is as much a
+// failed write as any.
+bool finish_unnamed(int fd, bool keep, int* err) {
+    int e = 0;
+    bool at_name = false, at_scratch = false;
+    if (keep) {
+        if (!pending.replaces) {
+            at_name = link_unnamed(fd, pending.dir, pending.name.c_str()) == 0;
+            if (!at_name && errno != EEXIST) e = errno;   // one made meanwhile is replaced, as by a rename
+        }
+        if (!at_name && !e) {
+            at_scratch = make_scratch(pending.dir, fd) == 0;
+            if (!at_scratch) e = errno;
+        }
+    }
+    const int closed = close_now(fd);
+    if (!e) e = closed;
+    if (at_scratch && !e && ::renameat(pending.dir, pending.scratch.c_str(), pending.dir, pending.name.c_str()) != 0)
+        e = errno;
+    if (e && at_name) ::unlinkat(pending.dir, pending.name.c_str(), 0);
+    if (e && at_scratch) ::unlinkat(pending.dir, pending.scratch.c_str(), 0);
+    pending.dir = -1;
+    if (!keep) return true;
+    if (e) {
+        *err = e;
+        return false;
+    }
+    posix::note_created(pending.host_dir, pending.name);
+    return true;
+}
+
 bool finish_output(bool keep, int* err) {
+    const int fd = pending.fd;
     pending.fd = -1;
+    if (pending.unnamed) return finish_unnamed(fd, keep, err);
     bool kept = keep && ::renameat(pending.dir, pending.scratch.c_str(), pending.dir, pending.name.c_str()) == 0;
     if (keep && !kept) *err = errno;
     // The scratch file goes as best it can: the failure it follows is the
