@@ -965,6 +965,40 @@ TEST_F(CliSafety, NeverReplacesTheProgramsOwnStandardOutputOrError) {
     }
 }
 
+TEST_F(CliSafety, NeverReplacesStandardOutputOrErrorSeenThroughAnotherView) {
+    // The console file in the folder, the listing's name in a view of it:
+    // one file that identity cannot tell, known by what the run wrote.
+    struct Case {
+        bool is_output;
+        const char* said;
+    } cases[] = {{true, "output"}, {false, "error"}};
+    for (const Case& c : cases) {
+        TempDir t;
+        t.mkdir("real");
+        t.mkdir("view");
+        t.write("real/a.ng", database("a\n"));
+        t.write("real/b.ng", database("b\n"));
+        Console console;
+        (c.is_output ? console.stdout_path : console.stderr_path) = t / "real/B.TXT";
+        Outcome r;
+        {
+            View view(t / "real", t / "view");
+            if (!view.mounted()) GTEST_SKIP() << "bindfs cannot mount here";
+            r = nglist(t, t / "view", {"*.NG"}, console);
+        }
+        EXPECT_EQ(r.status, 1) << c.said;
+        std::string log = c.is_output ? t.read("real/B.TXT") : r.out;
+        std::string errors = c.is_output ? r.err : t.read("real/B.TXT");
+        EXPECT_EQ(log, file_line(dos_path(t.path()) + "\\VIEW\\A.NG") + kHeaderReport +
+                           file_line(dos_path(t.path()) + "\\VIEW\\B.NG")) << c.said;
+        EXPECT_NE(errors.find("nglist: cannot create " + dos_path(t.path()) + "\\VIEW\\B.TXT: is the program's standard " +
+                              c.said + "; not replaced\n"),
+                  std::string::npos)
+            << c.said << ": " << errors;
+        EXPECT_EQ(t.read("real/A.TXT"), kHeaderListing + "a\r\n") << c.said;
+    }
+}
+
 // ---- listings go to the current directory, and nowhere else
 
 TEST_F(CliSafety, ListingsGoToTheCurrentDirectoryBesideACaseTwin) {

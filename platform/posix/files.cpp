@@ -21,6 +21,7 @@ FileInfo info_of(const struct stat& st) {
     info.id = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino), true};
     info.size = st.st_size;
     info.stamp = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    info.regular = S_ISREG(st.st_mode);
     return info;
 }
 
@@ -277,6 +278,14 @@ bool look(const char* path, Found* found, int* err) {
 bool identify(handle h, FileInfo* info) {
     struct stat st;
     if (fstat(static_cast<int>(h), &st) != 0) return false;
+#ifdef AT_STATX_FORCE_SYNC
+    // A view of another file system (FUSE) may give a size it was told up
+    // to a second ago; asked to, it asks again.
+    struct statx now;
+    if (statx(static_cast<int>(h), "", AT_EMPTY_PATH | AT_STATX_FORCE_SYNC, STATX_SIZE, &now) == 0 &&
+        (now.stx_mask & STATX_SIZE))
+        st.st_size = static_cast<off_t>(now.stx_size);
+#endif
     *info = info_of(st);
     return true;
 }
