@@ -220,10 +220,11 @@ Kind kind_of(const struct stat& st) {
 }
 
 // The step `step` below the path reached, by its directory's listing: the
-// host name it maps to, if there is one.  A miss reads the directory again,
-// since the name may have come since; not for a name that may be new (the
-// listings the program makes, many in one directory), whose upper-case
-// spelling, the name it would be made under, is looked at instead.  Where
+// host name it maps to, if there is one.  A miss reads the directory again
+// where it may have changed, since the name may have come since; not for a
+// name that may be new (the listings the program makes, many in one
+// directory), whose upper-case spelling, the name it would be made under,
+// is looked at instead.  Where
 // the directory cannot be listed, that spelling is all there is to try: the
 // DOS view reaches it whatever else the directory holds.
 bool step_by_listing(Walk& w, std::string_view step, bool may_be_new, bool fresh) {
@@ -231,7 +232,7 @@ bool step_by_listing(Walk& w, std::string_view step, bool may_be_new, bool fresh
     const Entries* entries = list_dir(r->host, fresh, &r->error);
     const Entry* found = entries ? entries->find(step) : nullptr;
     if (!found && entries && !fresh && !may_be_new) {
-        entries = list_dir(r->host, true, &r->error);
+        entries = list_dir_if_changed(r->host, &r->error);
         found = entries ? entries->find(step) : nullptr;
     }
     if (found) {
