@@ -224,9 +224,9 @@ Kind kind_of(const struct stat& st) {
 // where it may have changed, since the name may have come since; not for a
 // name that may be new (the listings the program makes, many in one
 // directory), whose upper-case spelling, the name it would be made under,
-// is looked at instead.  Where
-// the directory cannot be listed, that spelling is all there is to try: the
-// DOS view reaches it whatever else the directory holds.
+// is looked at instead.  Where the directory cannot be listed, that
+// spelling is all there is to try: the DOS view reaches it whatever else
+// the directory holds.
 bool step_by_listing(Walk& w, std::string_view step, bool may_be_new, bool fresh) {
     Resolved* r = w.r;
     const Entries* entries = list_dir(r->host, fresh, &r->error);

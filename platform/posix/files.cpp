@@ -187,18 +187,18 @@ bool write_behind(handle h, const char* s, std::size_t n, int* err) {
 }
 
 // An unnamed listing is closed by finish_output(), once it has its name.
-int close_now(handle h);
+int close_now(handle h, bool listing);
 
 int close(handle h) {
     if (h == pending.fd && pending.unnamed) {
         const int behind = posix::wait_behind(static_cast<int>(h), false, true);
         return behind == posix::GAVE_UP ? EINTR : behind;
     }
-    return close_now(h);
+    return close_now(h, h == pending.fd);
 }
 
-int close_now(handle h) {
-    const int behind = posix::wait_behind(static_cast<int>(h), true, h == pending.fd);
+int close_now(handle h, bool listing) {
+    const int behind = posix::wait_behind(static_cast<int>(h), true, listing);
     // Given up on while a write of it may still be going: left open, since
     // the run is ending, and its number, handed to another file, would
     // lead that write there.
@@ -377,7 +377,7 @@ bool finish_unnamed(int fd, bool keep, int* err) {
             if (!at_scratch) e = errno;
         }
     }
-    const int closed = close_now(fd);
+    const int closed = close_now(fd, true);
     if (!e) e = closed;
     if (at_scratch && !e && ::renameat(pending.dir, pending.scratch.c_str(), pending.dir, pending.name.c_str()) != 0)
         e = errno;
