@@ -4,6 +4,7 @@
 #include "../host.h"
 #include "signals.h"
 
+#include <pthread.h>
 #include <signal.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -71,6 +72,10 @@ bool give_up(bool listing) {
         on.sa_handler = end_of_moment;
         sigemptyset(&on.sa_mask);
         sigaction(SIGALRM, &on, nullptr);
+        sigset_t ticks;
+        sigemptyset(&ticks);
+        sigaddset(&ticks, SIGALRM);
+        pthread_sigmask(SIG_UNBLOCK, &ticks, nullptr);   // should it have come blocked
         const itimerval moment = {{0, 50000}, {1, 0}};
         setitimer(ITIMER_REAL, &moment, nullptr);
     }
