@@ -98,7 +98,6 @@ struct Written {
     bool regular = false;             // nothing else is known again
     std::int64_t start = 0;           // the file's size when the run began
     std::uint64_t sent = 0;           // bytes handed over since
-    std::uint64_t unsettled = 0;      // of them, handed to be written behind and perhaps not yet out
     std::uint64_t head = 0xcbf29ce484222325u;   // FNV-1a of the first HEAD_CHECK of them
 };
 // Standard output's and standard error's; one for both where they are one file.
@@ -109,11 +108,10 @@ Written* written_by(const OutFile* f) {
     return f == &std_output ? &written[0] : f == &std_error ? &written[one_file ? 0 : 1] : nullptr;
 }
 
-void note_sent(Written& w, const char* s, std::size_t n, bool behind) {
+void note_sent(Written& w, const char* s, std::size_t n) {
     for (std::size_t i = 0; i < n && w.sent + i < HEAD_CHECK; ++i)
         w.head = (w.head ^ static_cast<unsigned char>(s[i])) * 0x100000001b3u;
     w.sent += n;
-    w.unsettled = behind ? w.unsettled + n : 0;
 }
 
 }  // namespace
@@ -127,8 +125,10 @@ void note_sent(Written& w, const char* s, std::size_t n, bool behind) {
 bool OutFile::shows_console(const char* path, const FileInfo& old, OutFile& out) {
     const Written& w = *written_by(&out);
     // A view may show a size it was told a while ago: any size up to the
-    // stream's could be the stream's file.
-    if (!w.regular || old.size < w.start || old.size > w.start + static_cast<std::int64_t>(w.sent)) return false;
+    // stream's, with what it holds yet to write, could be the stream's file.
+    if (!w.regular || old.size < w.start ||
+        old.size > w.start + static_cast<std::int64_t>(w.sent + out.len_))
+        return false;
     out.flush();
     if (w.sent == 0) return false;   // nothing written yet, nothing to know it by
     host::handle h;
@@ -234,7 +234,6 @@ bool OutFile::flush(bool more) {
     } else if (behind_ && !more && !err_) {
         host::write(handle_, buf_, 0, &err_);   // once what went behind is out
         behind_ = false;
-        if (Written* w = written_by(this)) w->unsettled = 0;
     }
     len_ = 0;
     return !err_;
@@ -268,7 +267,7 @@ void OutFile::send(const char* s, std::size_t n, bool more) {
             host::write_behind(handle_, s, n, &err_);
         else
             host::write(handle_, s, n, &err_);
-        if (Written* w = written_by(this); w && !err_) note_sent(*w, s, n, behind_);
+        if (Written* w = written_by(this); w && !err_) note_sent(*w, s, n);
     } else if (memory_->take) {
         err_ = memory_->take(*memory_, s, n);
     } else if (n > memory_->size - memory_->at) {

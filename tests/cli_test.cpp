@@ -965,6 +965,34 @@ TEST_F(CliSafety, NeverReplacesTheProgramsOwnStandardOutputOrError) {
     }
 }
 
+// Where identity cannot tell, a file of the size and first bytes of what
+// standard output holds is taken for it: a true copy is refused too.
+TEST_F(CliSafety, AFileThatHoldsWhatStandardOutputHoldsIsTakenForIt) {
+    if (target().windows) GTEST_SKIP() << "a regular file's kind, told by the POSIX host";
+    tmp.write("a.ng", database("a\n"));
+    tmp.write("b.ng", database("b\n"));
+    // What standard output holds once B.NG's file line is out.
+    const std::string so_far = file_line(root + "\\A.NG") + kHeaderReport + file_line(root + "\\B.NG");
+    std::string other = so_far;
+    other[1] = 'X';
+    struct Case {
+        std::string at_listing;
+        bool refused;
+    } cases[] = {{"", false}, {so_far, true}, {other, false}};
+    for (const Case& c : cases) {
+        tmp.write("B.TXT", c.at_listing);
+        Console console;
+        console.stdout_path = tmp / "log";
+        Outcome r = nglist(tmp, tmp.path(), {"*.NG"}, console);
+        EXPECT_EQ(r.status, c.refused ? 1 : 0) << c.at_listing.size();
+        EXPECT_EQ(tmp.read("B.TXT"), c.refused ? c.at_listing : kHeaderListing + "b\r\n") << c.at_listing.size();
+        if (c.refused) {
+            EXPECT_EQ(r.err, "0 \r" + kClear + "nglist: cannot create " + root +
+                                 "\\B.TXT: is the program's standard output; not replaced\n");
+        }
+    }
+}
+
 TEST_F(CliSafety, NeverReplacesStandardOutputOrErrorSeenThroughAnotherView) {
     // The console file in the folder, the listing's name in a view of it:
     // one file that identity cannot tell, known by what the run wrote.
