@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Benchmarks nglist against the plain tools that bound it.
 
-    python3 bench/bench.py BUILD_DIR [throughput] [many] [memory] [single] [bindfs] [busy] [dos] [wine]
+    python3 bench/bench.py BUILD_DIR [throughput] [many] [memory] [single] [bindfs] [busy] [missing] [dos] [wine]
 
 With no section named, runs the first three:
   throughput  a ~200 MB database of each content profile (mkdb's long
@@ -37,6 +37,8 @@ Named only, for the name cache, each also for the builds in NGLIST_BENCH_ALSO
               cp on the same view (skipped if bindfs cannot mount)
   busy        3,000 databases in a folder where another process makes and
               removes a file every millisecond, against the quiet folder
+  missing     3,000 names of no file as arguments, in a folder of 6,000
+              databases, against 3,000 names of databases there
 Work happens in /dev/shm where it exists, so that disk write-back decides
 nothing.  BUILD_DIR must hold nglist, mkdb, iofloor and peakrss (cmake --build
 BUILD_DIR --target nglist mkdb iofloor peakrss).
@@ -55,14 +57,14 @@ KEPT = {0x05: 0x05, 0x10: 0x10, 0x12: 0x0C, 0x13: 0x13, 0x16: 0x16, 0x1A: 0x1A, 
 TABLE = bytes(KEPT.get(i, i ^ 0x1A) for i in range(256))
 
 
-def run(cmd, cwd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, stdin=None):
+def run(cmd, cwd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, stdin=None, status_wanted=0):
     """Wall-clock seconds of one run; the CPU seconds (user and system) go to run.cpu."""
     t = time.perf_counter()
     proc = subprocess.Popen(cmd, cwd=cwd, stdout=stdout, stderr=stderr, stdin=stdin)
     _, status, usage = os.wait4(proc.pid, 0)
     wall = time.perf_counter() - t
     proc.returncode = os.waitstatus_to_exitcode(status)
-    if proc.returncode != 0:
+    if proc.returncode != status_wanted:
         raise subprocess.CalledProcessError(proc.returncode, cmd)
     run.cpu = usage.ru_utime + usage.ru_stime
     return wall
@@ -311,6 +313,24 @@ def busy(build, work, count=3000, rounds=3):
             print(ratio_line(f"{label}: busy/quiet {k}", t["busy " + k], t["quiet " + k]).replace("/cp", "/quiet"))
     shutil.rmtree(src)
 
+def missing(build, work, count=3000, rounds=5):
+    """3,000 arguments that name no file, in a folder of 6,000 databases,
+    against 3,000 that name databases there (half of them)."""
+    src = os.path.join(work, "missing")
+    names = databases(build, src, 2 * count)[:count]
+    absent = ["NO" + n for n in names]
+    print(f"missing names: {count} arguments in a folder of {2 * count} databases, {rounds} alternating rounds")
+    for label, nglist in builds_of(build):
+        t = {"present": [], "missing": []}
+        for _ in range(rounds):
+            remove_listings(src)
+            t["present"].append(run([nglist] + names, src))
+            t["missing"].append(run([nglist] + absent, src, status_wanted=1))   # each converts nothing
+        print(ratio_line(f"{label}: missing/present", t["missing"], t["present"]).replace("/cp", "/present"))
+    remove_listings(src)
+    shutil.rmtree(src)
+
+
 DOS_CYCLES = 30000   # emulated instructions a millisecond
 DOS_SLOW = 10000      # and the slower speed that tells them from host time
 
@@ -463,7 +483,7 @@ def main():
     with tempfile.TemporaryDirectory(prefix="nglist-bench-", dir=base) as work:
         for s in sections:
             {"throughput": throughput, "many": many, "memory": memory, "single": single, "bindfs": bindfs,
-             "busy": busy, "dos": dos, "wine": wine}[s](build, work)
+             "busy": busy, "missing": missing, "dos": dos, "wine": wine}[s](build, work)
 
 
 if __name__ == "__main__":

@@ -75,7 +75,8 @@ struct Found {
 // Looks at `path`: false with *err when it cannot tell (a directory on the
 // way missing); a missing last step gives NONE.
 bool look(const char* path, Found* found, int* err);
-// The identity of what an open handle writes to; false if it has none.
+// What an open handle writes to, its size as the file system has it now
+// (not a view's cache of it); false if it has none.
 bool identify(handle h, FileInfo* info);
 // The listing that is to take the name `path`, whose look() gave `old`: a
 // new file of its own in the same directory, open for writing.  One at a time.

@@ -91,7 +91,66 @@ FileInfo console_files[2];
 
 bool same_file(const FileId& a, const FileId& b) { return a.known && b.known && a == b; }
 
+// What a console stream has handed to the host: enough to know its file
+// again where identity cannot tell (another view of the same file), by
+// its size and first bytes.
+struct Written {
+    bool regular = false;             // nothing else is known again
+    std::int64_t start = 0;           // the file's size when the run began
+    std::uint64_t sent = 0;           // bytes handed over since
+    std::uint64_t head = 0xcbf29ce484222325u;   // FNV-1a of the first HEAD_CHECK of them
+};
+// Standard output's and standard error's; one for both where they are one file.
+Written written[2];
+bool one_file = false;
+
+Written* written_by(const OutFile* f) {
+    return f == &std_output ? &written[0] : f == &std_error ? &written[one_file ? 0 : 1] : nullptr;
+}
+
+void note_sent(Written& w, const char* s, std::size_t n) {
+    for (std::size_t i = 0; i < n && w.sent + i < HEAD_CHECK; ++i)
+        w.head = (w.head ^ static_cast<unsigned char>(s[i])) * 0x100000001b3u;
+    w.sent += n;
+}
+
 }  // namespace
+
+// Whether the regular file `path`, whose look gave `old`, is console
+// stream `out`'s own file seen through another view: a file of the size
+// of what the stream has written, holding its first bytes.  Where its
+// size could be that, what the stream holds is written out first, so that
+// the file shows all of it.  The candidate's bytes are read into this
+// stream's buffer, which holds nothing yet.
+bool OutFile::shows_console(const char* path, const FileInfo& old, OutFile& out) {
+    const Written& w = *written_by(&out);
+    // A view may show a size it was told a while ago: any size up to the
+    // stream's, with what it holds yet to write, could be the stream's file.
+    if (!w.regular || old.size < w.start ||
+        old.size > w.start + static_cast<std::int64_t>(w.sent + out.len_))
+        return false;
+    out.flush();
+    if (w.sent == 0) return false;   // nothing written yet, nothing to know it by
+    host::handle h;
+    FileInfo info;
+    int err = 0;
+    if (host::open_input(path, &h, &info, &err) != InFile::OPENED) return false;
+    // Its size as the file system has it now (identify), which the open may
+    // not have asked for.
+    host::identify(h, &info);
+    bool same = info.size == w.start + static_cast<std::int64_t>(w.sent);
+    // Its bytes from where the run's began: those before are not the run's.
+    std::uint64_t at = 0, hash = 0xcbf29ce484222325u;
+    const std::uint64_t from = static_cast<std::uint64_t>(w.start), to = from + std::min<std::uint64_t>(w.sent, HEAD_CHECK);
+    while (same && at < to) {
+        long n = host::read(h, buf_, static_cast<std::size_t>(std::min<std::uint64_t>(to - at, sizeof buf_)), &err);
+        if (n <= 0) break;
+        for (long i = 0; i < n; ++i, ++at)
+            if (at >= from) hash = (hash ^ static_cast<unsigned char>(buf_[i])) * 0x100000001b3u;
+    }
+    host::close(h);   // read only: its close loses nothing
+    return same && at == to && hash == w.head;
+}
 
 // Whether the regular file `path`, of `old`'s size and time, holds what
 // `input` begins with.  Where the host cannot tell two names of one file
@@ -138,8 +197,10 @@ OutFile::Create OutFile::create(const char* path, InFile* input) {
     case host::Found::REGULAR:
         if (input && (same_file(old.info.id, input->id()) || holds_input(path, old.info, *input)))
             return IS_INPUT;
-        if (same_file(old.info.id, console_files[0].id)) return IS_STDOUT;
-        if (same_file(old.info.id, console_files[1].id)) return IS_STDERR;
+        if (same_file(old.info.id, console_files[0].id) || shows_console(path, old.info, std_output))
+            return IS_STDOUT;
+        if (same_file(old.info.id, console_files[1].id) || shows_console(path, old.info, std_error))
+            return IS_STDERR;
         if (old.read_only) return READ_ONLY;
         break;
     }
@@ -206,6 +267,7 @@ void OutFile::send(const char* s, std::size_t n, bool more) {
             host::write_behind(handle_, s, n, &err_);
         else
             host::write(handle_, s, n, &err_);
+        if (Written* w = written_by(this); w && !err_) note_sent(*w, s, n);
     } else if (memory_->take) {
         err_ = memory_->take(*memory_, s, n);
     } else if (n > memory_->size - memory_->at) {
@@ -312,9 +374,14 @@ void console_open() {
     std_error.attach(err, crlf, host::is_terminal(err));
     if (!host::identify(out, &console_files[0])) console_files[0] = FileInfo{};
     if (!host::identify(err, &console_files[1])) console_files[1] = FileInfo{};
+    for (int i = 0; i < 2; ++i) {
+        written[i].regular = console_files[i].regular;
+        written[i].start = console_files[i].size;
+    }
     // Both in one log, or on one terminal: each keeps the other's text
     // before its own.
     bool together = host::same_destination(out, err);
+    one_file = together;
     if (shown || together) std_output.tie(&std_error);
     if (together) std_error.tie(&std_output);
 }

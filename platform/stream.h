@@ -15,12 +15,13 @@ namespace dos {
 // FileId, the identity of an open file that tells whether two paths name
 // the same file, is the host's (config.h), as are the buffers' sizes.
 
-// What the host tells of a file: its identity, its size in bytes and its
-// time of last change, in the host's own units.
+// What the host tells of a file: its identity, its size in bytes, its
+// time of last change, in the host's own units, and its kind.
 struct FileInfo {
     FileId id;
     std::int64_t size = 0;
     std::int64_t stamp = 0;
+    bool regular = false;   // a regular file, where the host tells
 };
 
 // Bytes in memory standing in for a file, for tests and fuzzing, which
@@ -163,6 +164,7 @@ private:
         }
     }
     bool holds_input(const char* path, const FileInfo& old, InFile& input);
+    bool shows_console(const char* path, const FileInfo& old, OutFile& out);
     void emit(const char* s, std::size_t n);
     void put(const char* s, std::size_t n);
     void put_shown(const char* s, std::size_t n);

@@ -217,6 +217,25 @@ std::vector<std::string> names_in(const std::string& dir, const std::string& pre
     return found;
 }
 
+// A bindfs view of host directory `real` at `at`: the same files, on a
+// device of its own, which no O_TMPFILE reaches.  Unmounted when done.
+class View {
+public:
+    View(const std::string& real, const std::string& at) : at_(at) {
+        std::string mount = "bindfs '" + real + "' '" + at + "' 2>/dev/null";
+        mounted_ = !target().windows && std::system(mount.c_str()) == 0;
+    }
+    ~View() {
+        std::string unmount = "fusermount -u '" + at_ + "' 2>/dev/null || umount '" + at_ + "'";
+        if (mounted_ && std::system(unmount.c_str()) != 0) ADD_FAILURE() << "cannot unmount " << at_;
+    }
+    bool mounted() const { return mounted_; }
+
+private:
+    std::string at_;
+    bool mounted_;
+};
+
 class Cli : public ::testing::Test {
 protected:
     void SetUp() override { root = dos_path(tmp.path()); }
@@ -724,6 +743,60 @@ TEST_F(CliWhole, ASignalLeavesTheEarlierListingAndEndsAsTheSignalWould) {
     }
 }
 
+// Nobody reads the console (a pipe to a reader that waits, a terminal
+// paused): the run still ends within moments of the signal.
+TEST_F(CliWhole, ASignalEndsARunThatWaitsForTheConsole) {
+    if (target().windows) GTEST_SKIP() << "signals and terminals of the host's own";
+    tmp.write("big.ng", database(many_lines()));
+    struct Case {
+        bool terminal;
+        int sig;
+    } cases[] = {{false, SIGTERM}, {false, SIGINT}, {false, SIGHUP}, {true, SIGINT}};
+    for (const Case& c : cases) {
+        tmp.write("BIG.TXT", "earlier");
+        int console = -1;
+        pid_t pid;
+        if (c.terminal) {
+            termios raw;
+            cfmakeraw(&raw);
+            pid = forkpty(&console, nullptr, &raw, nullptr);
+        } else {
+            int both[2];
+            ASSERT_EQ(pipe(both), 0);
+            pid = fork();
+            if (pid == 0) {
+                dup2(both[1], 1);
+                dup2(both[1], 2);
+            }
+            ::close(both[1]);
+            console = both[0];
+        }
+        if (pid == 0) {
+            if (chdir(tmp.path().c_str()) != 0) _exit(125);
+            execl(NGLIST_BIN, NGLIST_BIN, "BIG.NG", static_cast<char*>(nullptr));
+            _exit(126);
+        }
+        // Long enough to fill what the console holds, never read.
+        usleep(300000);
+        kill(pid, c.sig);
+        int st = 0;
+        bool ended = false;
+        for (int i = 0; i < 100 && !ended; ++i) {
+            ended = waitpid(pid, &st, WNOHANG) == pid;
+            if (!ended) usleep(100000);
+        }
+        if (!ended) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &st, 0);
+        }
+        ::close(console);
+        EXPECT_TRUE(ended) << c.terminal << " " << c.sig << ": still waiting for the console";
+        EXPECT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == c.sig) << c.terminal << " " << c.sig << ": status " << st;
+        EXPECT_EQ(tmp.read("BIG.TXT"), "earlier") << c.terminal << " " << c.sig;
+        EXPECT_EQ(scratch(), std::vector<std::string>{}) << c.terminal << " " << c.sig;
+    }
+}
+
 TEST_F(CliWhole, AFailedWriteLeavesTheEarlierListingAndTheRunGoesOn) {
     // Read at once, and in many reads: a write that fails stops the
     // reading, which is no fault of the database's.  Few lines, so that
@@ -767,6 +840,46 @@ TEST_F(CliWhole, TwoRunsInOneDirectoryEachWriteWholeListings) {
     for (int i = 0; i < 20000; ++i) crlf += std::string(100, 'x') + "\r\n";
     EXPECT_TRUE(tmp.read("work/GUIDE.TXT") == kHeaderListing + crlf) << "not the first run's listing, whole";
     EXPECT_EQ(scratch("work"), std::vector<std::string>{});
+}
+
+// Where the file system makes unnamed files, the listing has no name until
+// it is whole: a run killed outright leaves no part of it behind.
+TEST_F(CliWhole, ARunKilledOutrightLeavesNothingBehind) {
+    if (target().windows) GTEST_SKIP() << "unnamed files of Linux's own";
+    int probe = ::open(tmp.path().c_str(), O_TMPFILE | O_WRONLY, 0600);
+    if (probe < 0) GTEST_SKIP() << "the file system makes no unnamed files";
+    ::close(probe);
+    tmp.write("big.ng", database(many_lines()));
+    for (bool earlier : {false, true}) {
+        if (earlier) tmp.write("BIG.TXT", "earlier");
+        int st = held_run(tmp.path(), {"BIG.NG"}, "/dev/null", [&](pid_t pid) { kill(pid, SIGKILL); });
+        EXPECT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == SIGKILL) << earlier << ": status " << st;
+        EXPECT_EQ(scratch(), std::vector<std::string>{}) << earlier;
+        if (earlier)
+            EXPECT_EQ(tmp.read("BIG.TXT"), "earlier");
+        else
+            EXPECT_FALSE(tmp.exists("BIG.TXT"));
+    }
+}
+
+// Where it makes none (a FUSE view), the listing is written under a
+// scratch name, and takes its name, new or replaced, just as whole.
+TEST_F(CliWhole, ListingsAreWholeWhereNoFileCanBeUnnamed) {
+    tmp.mkdir("real");
+    tmp.mkdir("view");
+    tmp.write("real/a.ng", database("a\n"));
+    tmp.write("real/b.ng", database("b\n"));
+    tmp.write("real/B.TXT", "earlier");
+    Outcome r;
+    {
+        View view(tmp / "real", tmp / "view");
+        if (!view.mounted()) GTEST_SKIP() << "bindfs cannot mount here";
+        r = nglist(tmp, tmp / "view", {"*.NG"});
+    }
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(tmp.read("real/A.TXT"), kHeaderListing + "a\r\n");
+    EXPECT_EQ(tmp.read("real/B.TXT"), kHeaderListing + "b\r\n");
+    EXPECT_EQ(scratch("real"), std::vector<std::string>{});
 }
 
 // A listing this user may not write is not replaced (root may write any).
@@ -852,6 +965,68 @@ TEST_F(CliSafety, NeverReplacesTheProgramsOwnStandardOutputOrError) {
     }
 }
 
+// Where identity cannot tell, a file of the size and first bytes of what
+// standard output holds is taken for it: a true copy is refused too.
+TEST_F(CliSafety, AFileThatHoldsWhatStandardOutputHoldsIsTakenForIt) {
+    if (target().windows) GTEST_SKIP() << "a regular file's kind, told by the POSIX host";
+    tmp.write("a.ng", database("a\n"));
+    tmp.write("b.ng", database("b\n"));
+    // What standard output holds once B.NG's file line is out.
+    const std::string so_far = file_line(root + "\\A.NG") + kHeaderReport + file_line(root + "\\B.NG");
+    std::string other = so_far;
+    other[1] = 'X';
+    struct Case {
+        std::string at_listing;
+        bool refused;
+    } cases[] = {{"", false}, {so_far, true}, {other, false}};
+    for (const Case& c : cases) {
+        tmp.write("B.TXT", c.at_listing);
+        Console console;
+        console.stdout_path = tmp / "log";
+        Outcome r = nglist(tmp, tmp.path(), {"*.NG"}, console);
+        EXPECT_EQ(r.status, c.refused ? 1 : 0) << c.at_listing.size();
+        EXPECT_EQ(tmp.read("B.TXT"), c.refused ? c.at_listing : kHeaderListing + "b\r\n") << c.at_listing.size();
+        if (c.refused) {
+            EXPECT_EQ(r.err, "0 \r" + kClear + "nglist: cannot create " + root +
+                                 "\\B.TXT: is the program's standard output; not replaced\n");
+        }
+    }
+}
+
+TEST_F(CliSafety, NeverReplacesStandardOutputOrErrorSeenThroughAnotherView) {
+    // The console file in the folder, the listing's name in a view of it:
+    // one file that identity cannot tell, known by what the run wrote.
+    struct Case {
+        bool is_output;
+        const char* said;
+    } cases[] = {{true, "output"}, {false, "error"}};
+    for (const Case& c : cases) {
+        TempDir t;
+        t.mkdir("real");
+        t.mkdir("view");
+        t.write("real/a.ng", database("a\n"));
+        t.write("real/b.ng", database("b\n"));
+        Console console;
+        (c.is_output ? console.stdout_path : console.stderr_path) = t / "real/B.TXT";
+        Outcome r;
+        {
+            View view(t / "real", t / "view");
+            if (!view.mounted()) GTEST_SKIP() << "bindfs cannot mount here";
+            r = nglist(t, t / "view", {"*.NG"}, console);
+        }
+        EXPECT_EQ(r.status, 1) << c.said;
+        std::string log = c.is_output ? t.read("real/B.TXT") : r.out;
+        std::string errors = c.is_output ? r.err : t.read("real/B.TXT");
+        EXPECT_EQ(log, file_line(dos_path(t.path()) + "\\VIEW\\A.NG") + kHeaderReport +
+                           file_line(dos_path(t.path()) + "\\VIEW\\B.NG")) << c.said;
+        EXPECT_NE(errors.find("nglist: cannot create " + dos_path(t.path()) + "\\VIEW\\B.TXT: is the program's standard " +
+                              c.said + "; not replaced\n"),
+                  std::string::npos)
+            << c.said << ": " << errors;
+        EXPECT_EQ(t.read("real/A.TXT"), kHeaderListing + "a\r\n") << c.said;
+    }
+}
+
 // ---- listings go to the current directory, and nowhere else
 
 TEST_F(CliSafety, ListingsGoToTheCurrentDirectoryBesideACaseTwin) {
@@ -881,21 +1056,34 @@ TEST_F(CliSafety, ListingsGoToTheCurrentDirectoryBesideACaseTwin) {
     }
 }
 
+// The run's directory, renamed or removed while it converts, with another
+// made at its path: the listings go where the run is, or nowhere.
 TEST_F(CliSafety, ListingsFollowTheCurrentDirectoryWhenItIsRenamed) {
     if (target().windows) GTEST_SKIP() << "a directory in use cannot be renamed on Windows";
-    tmp.mkdir("work");
-    tmp.write("work/a.ng", database(many_lines()));
-    tmp.write("work/b.ng", database("b\n"));
-    int st = held_run(tmp / "work", {"A.NG", "B.NG"}, "/dev/null", [&](pid_t) {
-        std::filesystem::rename(tmp / "work", tmp / "moved");
-        tmp.mkdir("work");   // another directory where it was
-        tmp.write("work/b.ng", database("another\n"));
-    });
-    EXPECT_EQ(WIFEXITED(st) ? WEXITSTATUS(st) : -1, 1);
-    EXPECT_TRUE(tmp.exists("moved/A.TXT"));
-    EXPECT_FALSE(tmp.exists("moved/B.TXT"));
-    EXPECT_EQ(names_in(tmp / "work", ""), std::vector<std::string>{"b.ng"});
-    EXPECT_EQ(names_in(tmp / "moved", ".nglist-"), std::vector<std::string>{});
+    for (bool removed : {false, true}) {
+        TempDir t;
+        t.mkdir("work");
+        t.write("work/a.ng", database(many_lines()));
+        t.write("work/b.ng", database("b\n"));
+        t.write("work/c.ng", database("c\n"));
+        int st = held_run(t / "work", {"*.NG", "C.NG"}, "/dev/null", [&](pid_t) {
+            if (removed)
+                std::filesystem::remove_all(t / "work");
+            else
+                std::filesystem::rename(t / "work", t / "moved");
+            t.mkdir("work");   // another directory where it was
+            t.write("work/b.ng", database("another\n"));
+            t.write("work/c.ng", database("another\n"));
+        });
+        EXPECT_EQ(WIFEXITED(st) ? WEXITSTATUS(st) : -1, removed ? 1 : 0) << removed;
+        EXPECT_EQ(names_in(t / "work", ""), (std::vector<std::string>{"b.ng", "c.ng"})) << removed;
+        if (!removed) {
+            EXPECT_TRUE(t.exists("moved/A.TXT"));
+            EXPECT_EQ(t.read("moved/B.TXT"), kHeaderListing + "b\r\n");
+            EXPECT_EQ(t.read("moved/C.TXT"), kHeaderListing + "c\r\n");
+            EXPECT_EQ(names_in(t / "moved", ".nglist-"), std::vector<std::string>{});
+        }
+    }
 }
 
 TEST_F(CliSafety, NeverReplacesTheDatabaseSeenThroughAnotherView) {
@@ -906,11 +1094,12 @@ TEST_F(CliSafety, NeverReplacesTheDatabaseSeenThroughAnotherView) {
     tmp.mkdir("view");
     const std::string db = database("keep me\n");
     tmp.write("real/guide.txt", db);
-    std::string mount = "bindfs '" + tmp / "real" + "' '" + tmp / "view" + "' 2>/dev/null";
-    if (std::system(mount.c_str()) != 0) GTEST_SKIP() << "bindfs cannot mount here";
-    Outcome r = nglist(tmp, tmp / "view", {tmp / "real/GUIDE.TXT"});
-    std::string unmount = "fusermount -u '" + tmp / "view" + "' 2>/dev/null || umount '" + tmp / "view" + "'";
-    EXPECT_EQ(std::system(unmount.c_str()), 0);
+    Outcome r;
+    {
+        View view(tmp / "real", tmp / "view");
+        if (!view.mounted()) GTEST_SKIP() << "bindfs cannot mount here";
+        r = nglist(tmp, tmp / "view", {tmp / "real/GUIDE.TXT"});
+    }
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "nglist: " + root + "\\VIEW\\GUIDE.TXT: is the database being converted; not replaced\n");
     EXPECT_EQ(tmp.read("real/guide.txt"), db);

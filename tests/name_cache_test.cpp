@@ -1,9 +1,10 @@
 // The names a search or an open finds, by the cache's rule: a directory's
 // listing is kept as long as nothing shows it is wrong.  A wildcard search
-// reads its directory; a name missing from a kept listing reads it again;
-// a name found is trusted and its use confirms it; the program's own
-// listings are added as it makes them.  Nothing is held open but the
-// directory the last listing was made in.
+// reads its directory; a name missing from a kept listing reads it again
+// where its time stamps may tell of a change; a name found is trusted and
+// its use confirms it; the program's own listings are added as it makes
+// them.  Nothing is held open but the current directory and the directory
+// the last listing was made in.
 #include "platform/dos.h"
 #include "platform/posix/names.h"
 #include "path_changes.h"
@@ -116,6 +117,23 @@ TEST_F(NameCache, ANameMissingFromTheKeptListingReadsItAgain) {
     tmp.mkdir("sub");
     tmp.write("sub/c.ng", "c");
     EXPECT_EQ(names("SUB\\C.NG"), (Names{"C.NG"}));
+    EXPECT_EQ(read("C:\\SUB\\C.NG"), "c");
+}
+
+// A miss is answered from the kept listing where the directory's time
+// stamps are those it was read with, and were old enough then; a file made
+// since moves them on, and is found.
+TEST_F(NameCache, ANameMadeAfterTheDirectorySettledIsFound) {
+    tmp.write("a.ng", "a");
+    usleep(300000);   // older than any step of the file system's time
+    EXPECT_EQ(names("*.NG"), (Names{"A.NG"}));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(names(numbered("M", i, ".NG").c_str()), Names{});
+    tmp.write("b.ng", "b");
+    EXPECT_EQ(names("B.NG"), (Names{"B.NG"}));
+    EXPECT_EQ(read("C:\\B.NG"), "b");
+    std::filesystem::remove(tmp / "b.ng");
+    tmp.mkdir("sub");   // a step of a path, made since
+    tmp.write("sub/c.ng", "c");
     EXPECT_EQ(read("C:\\SUB\\C.NG"), "c");
 }
 

@@ -1,6 +1,7 @@
 #include "behind.h"
 
 #include "../host.h"
+#include "signals.h"
 
 #include <pthread.h>
 #include <signal.h>
@@ -9,6 +10,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 
 namespace dos::posix {
 
@@ -38,6 +40,22 @@ File files[4];
 pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
 pthread_cond_t handed = PTHREAD_COND_INITIALIZER, done = PTHREAD_COND_INITIALIZER;
 enum { NOT_YET, RUNNING, NONE } writer = NOT_YET;
+
+// Waits on `cond` under the lock, for 50 ms at most: a signal does not end
+// a wait on a condition, so it is waited for in pieces.  False, without
+// waiting, once the run gives up (signals.h).
+bool wait_piece(pthread_cond_t* cond, bool listing) {
+    if (give_up(listing)) return false;
+    timespec until;
+    clock_gettime(CLOCK_REALTIME, &until);
+    until.tv_nsec += 50000000;
+    if (until.tv_nsec >= 1000000000) {
+        until.tv_nsec -= 1000000000;
+        ++until.tv_sec;
+    }
+    pthread_cond_timedwait(cond, &lock, &until);
+    return true;
+}
 
 // Under the lock.
 File* file_of(int fd) {
@@ -106,12 +124,15 @@ File* behind_file(int fd) {
 
 }  // namespace
 
-int write_behind(int fd, const char* s, std::size_t n, int* err) {
+int write_behind(int fd, const char* s, std::size_t n, bool listing, int* err) {
     pthread_mutex_lock(&lock);
     if (writer == NOT_YET) writer = start_writer() ? RUNNING : NONE;
     File* f = writer == RUNNING ? behind_file(fd) : nullptr;
-    while (f && n && !f->err) {
-        while (queued == SLOTS) pthread_cond_wait(&done, &lock);
+    bool waiting = true;
+    while (f && n && !f->err && waiting) {
+        while (queued == SLOTS && (waiting = wait_piece(&done, listing))) {
+        }
+        if (!waiting) break;
         // The one slot past those handed over is the caller's alone.
         Slot& slot = slots[(oldest + queued) % SLOTS];
         const std::size_t k = n < sizeof slot.data ? n : sizeof slot.data;
@@ -126,20 +147,22 @@ int write_behind(int fd, const char* s, std::size_t n, int* err) {
         s += k;
         n -= k;
     }
-    const int e = f ? f->err : 0;
+    const int e = f ? f->err ? f->err : waiting ? 0 : EINTR : 0;
     pthread_mutex_unlock(&lock);
     if (e) *err = e;
     return e ? -1 : f ? 1 : 0;
 }
 
-int wait_behind(int fd, bool forget) {
+int wait_behind(int fd, bool forget, bool listing) {
     pthread_mutex_lock(&lock);
     File* f = file_of(fd);
     int e = 0;
     if (f) {
-        while (f->queued) pthread_cond_wait(&done, &lock);
-        e = f->err;
-        if (forget) f->fd = -1;
+        bool waiting = true;
+        while (f->queued && (waiting = wait_piece(&done, listing))) {
+        }
+        e = waiting ? f->err : GAVE_UP;
+        if (forget && waiting) f->fd = -1;
     }
     pthread_mutex_unlock(&lock);
     return e;

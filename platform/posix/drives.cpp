@@ -5,6 +5,7 @@
 #include "../dos.h"
 #include "names.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,6 +26,9 @@ struct Drive {
     std::string host;                // the current directory's host path
     dev_t dev = 0;                   // the current directory's identity
     ino_t ino = 0;
+    // The current directory, held open: renamed, it is still the one the
+    // drive is in, and removed, it is no other that came to its path.
+    int fd = -1;
 
     // The directory the drive was in before its last change of directory.
     // A DOS name need not lead back to where it was read (a case twin, a
@@ -35,31 +39,35 @@ struct Drive {
         std::string text, host;
         dev_t dev = 0;
         ino_t ino = 0;
+        int fd = -1;
     } before;
 
-    // Takes the directory `path`, whose stat() `st` was, as the current one.
-    void set_cwd(const std::string& path, const struct stat& st, int number);
+    // Takes the directory `path`, open as `dir` (which it keeps), as the
+    // current one.  False, `dir` closed, if it cannot be told what it is.
+    bool set_cwd(const std::string& path, int dir, int number);
     void go_back() {
         std::swap(cwd, before.cwd);
         std::swap(text, before.text);
         std::swap(host, before.host);
         std::swap(dev, before.dev);
         std::swap(ino, before.ino);
+        std::swap(fd, before.fd);
         seen = false;
     }
-    // Whether the current directory is still where its host path leads;
-    // it may have been renamed or removed.  Looked at once from each
-    // change of directory (or return to one), or each search, to the next:
-    // the resolution of a pattern and of the directory its listings go to
-    // ask many times within moments, before the search.
-    bool still_there() const {
+    // Whether the current directory is still where its host path leads,
+    // or leads again once its new path is found: it may have been renamed
+    // or removed.  Looked at once from each change of directory (or return
+    // to one), each search and each file converted, to the next: the
+    // resolutions of a file's paths ask many times within moments.
+    bool still_there() {
         if (!seen) {
             struct stat st;
-            seen = ::stat(host.c_str(), &st) == 0 && st.st_dev == dev && st.st_ino == ino;
+            seen = (::stat(host.c_str(), &st) == 0 && st.st_dev == dev && st.st_ino == ino) || moved();
         }
         return seen;
     }
-    mutable bool seen = false;
+    bool moved();
+    bool seen = false;
 };
 
 std::vector<std::string> split_host(const std::string& path, std::size_t from = 0) {
@@ -74,35 +82,79 @@ std::vector<std::string> split_host(const std::string& path, std::size_t from = 
     return steps;
 }
 
+// The host path of the process's working directory, "" if it has none.
+std::string working_directory() {
+    std::string buf(256, '\0');
+    while (!::getcwd(&buf[0], buf.size())) {
+        if (errno != ERANGE) return std::string();
+        buf.resize(buf.size() * 2);
+    }
+    buf.resize(std::strlen(buf.c_str()));
+    return buf;
+}
+
+// `cwd`, the host names below `root`, as a host path.
+std::string host_path(const std::string& root, const std::vector<std::string>& cwd) {
+    std::string host = root;
+    for (const std::string& step : cwd) {
+        if (host.back() != '/') host += '/';
+        host += step;
+    }
+    return host;
+}
+
 // Host path `path`, the root or a directory below it, as the current
 // directory.  "C:\DIR\SUB": kept with the directory, since it is asked for
 // far more often than the directory changes.
-void Drive::set_cwd(const std::string& path, const struct stat& st, int number) {
+bool Drive::set_cwd(const std::string& path, int dir, int number) {
+    struct stat st;
+    if (fstat(dir, &st) != 0) {
+        ::close(dir);   // searched through only: its close loses nothing
+        return false;
+    }
+    if (before.fd >= 0) ::close(before.fd);
     before.cwd = std::move(cwd);
     before.text = std::move(text);
     before.host = std::move(host);
     before.dev = dev;
     before.ino = ino;
+    before.fd = fd;
+    fd = dir;
     dev = st.st_dev;
     ino = st.st_ino;
     seen = true;
     cwd = split_host(path, root.size());
-    host = root;
-    for (const std::string& step : cwd) {
-        if (host.back() != '/') host += '/';
-        host += step;
-    }
+    host = host_path(root, cwd);
     text.assign(1, static_cast<char>('A' + number));
     text += ":\\";
     for (std::size_t i = 0; i < cwd.size(); ++i) {
         // Such a name cannot be told apart from two steps.
         if (cwd[i].find('\\') != std::string::npos) {
             text.clear();
-            return;
+            return true;
         }
         if (i) text += '\\';
         text += upper(cwd[i]);
     }
+    return true;
+}
+
+// The current directory, no longer where its host path leads, was renamed
+// or removed while the program is in it.  Renamed within the drive, it is
+// where the drive stays: its DOS name, which the paths already made from
+// it hold, still leads to it, and its host path is the one it has now.
+// Removed, or gone outside the drive, it leads nowhere.
+bool Drive::moved() {
+    if (fd < 0 || fchdir(fd) != 0) return false;
+    // The process's own working directory serves nothing else: every host
+    // path the program uses is absolute.
+    std::string now = working_directory();
+    struct stat st;
+    if (now.empty() || ::stat(now.c_str(), &st) != 0 || st.st_dev != dev || st.st_ino != ino) return false;
+    if (root != "/" && now != root && now.compare(0, root.size() + 1, root + "/") != 0) return false;
+    cwd = split_host(now, root.size());
+    host = host_path(root, cwd);
+    return true;
 }
 
 Drive drives[26];
@@ -114,20 +166,12 @@ void start() {
     if (started) return;
     started = true;
     // Without a working directory (it was removed) there is no drive at all.
-    std::string buf(256, '\0');
-    while (!::getcwd(&buf[0], buf.size())) {
-        if (errno != ERANGE) return;
-        buf.resize(buf.size() * 2);
-    }
-    buf.resize(std::strlen(buf.c_str()));
-    struct stat st;
-    if (::stat(buf.c_str(), &st) != 0) return;
-    drives[2].present = true;
+    std::string here = working_directory();
+    int dir = here.empty() ? -1 : posix::open_directory(".");
+    if (dir < 0) return;
     drives[2].root.assign(1, '/');
-    drives[2].set_cwd(buf, st, 2);
+    drives[2].present = drives[2].set_cwd(here, dir, 2);
 }
-
-bool is_dir(const std::string& host, struct stat* st) { return stat(host.c_str(), st) == 0 && S_ISDIR(st->st_mode); }
 
 
 bool same_name(std::string_view a, std::string_view b) {
@@ -146,7 +190,7 @@ namespace {
 // A walk down a DOS path: the host path reached, and how it relates to the
 // drive's current directory.
 struct Walk {
-    const Drive& d;
+    Drive& d;
     Resolved* r;
     std::size_t depth;    // steps below the drive's root
     std::size_t shared;   // how many of them are the current directory's own
@@ -176,18 +220,19 @@ Kind kind_of(const struct stat& st) {
 }
 
 // The step `step` below the path reached, by its directory's listing: the
-// host name it maps to, if there is one.  A miss reads the directory again,
-// since the name may have come since; not for a name that may be new (the
-// listings the program makes, many in one directory), whose upper-case
-// spelling, the name it would be made under, is looked at instead.  Where
-// the directory cannot be listed, that spelling is all there is to try: the
-// DOS view reaches it whatever else the directory holds.
+// host name it maps to, if there is one.  A miss reads the directory again
+// where it may have changed, since the name may have come since; not for a
+// name that may be new (the listings the program makes, many in one
+// directory), whose upper-case spelling, the name it would be made under,
+// is looked at instead.  Where the directory cannot be listed, that
+// spelling is all there is to try: the DOS view reaches it whatever else
+// the directory holds.
 bool step_by_listing(Walk& w, std::string_view step, bool may_be_new, bool fresh) {
     Resolved* r = w.r;
     const Entries* entries = list_dir(r->host, fresh, &r->error);
     const Entry* found = entries ? entries->find(step) : nullptr;
     if (!found && entries && !fresh && !may_be_new) {
-        entries = list_dir(r->host, true, &r->error);
+        entries = list_dir_if_changed(r->host, &r->error);
         found = entries ? entries->find(step) : nullptr;
     }
     if (found) {
@@ -219,9 +264,10 @@ bool step_by_listing(Walk& w, std::string_view step, bool may_be_new, bool fresh
 // Where the walk of `path` (past any drive: `rest`) starts: the current
 // directory, or the drive's root for a path from the root.  A path that
 // spells out the current directory, as the program's own paths do, starts
-// from it at once.  Gives the rest of the path to walk.
+// from it at once.  Gives the rest of the path to walk, or nullptr where
+// the walk starts from a current directory that is gone.
 const char* begin_walk(Walk& w, const char* path, const char* rest) {
-    const Drive& d = w.d;
+    Drive& d = w.d;
     bool from_cwd = !is_separator(*rest);
     std::size_t n = d.text.size();
     if (n && path != rest && std::strncmp(path, d.text.c_str(), n) == 0 &&
@@ -229,6 +275,7 @@ const char* begin_walk(Walk& w, const char* path, const char* rest) {
         rest = path + n;
         from_cwd = true;
     }
+    if (from_cwd && !d.still_there()) return nullptr;
     w.r->host = from_cwd ? d.host : d.root;
     w.depth = from_cwd ? d.cwd.size() : 0;
     w.shared = w.depth;
@@ -244,6 +291,7 @@ bool resolve(const char* path, bool may_be_new, Resolved* r, bool fresh) {
     r->kind = Kind::UNKNOWN;
     r->error = ENOENT;
     r->unlisted.clear();
+    r->held = -1;
     r->drive = current;
     if (std::strlen(path) >= MAX_PATHLEN) {
         r->error = ENAMETOOLONG;
@@ -259,11 +307,13 @@ bool resolve(const char* path, bool may_be_new, Resolved* r, bool fresh) {
     if (!drives[r->drive].present) return false;
     Walk w{drives[r->drive], r, 0, 0};
     const char* p = begin_walk(w, path, rest);
+    if (!p) return false;
 
     // Names that differ only in case map to one entry; along the drive's
     // current directory that entry is the current directory's own, so that
     // its name, read and given back, leads to the same place.
     const std::vector<std::string>& cwd = w.d.cwd;
+    bool in_cwd = false;   // the last step's directory is the current directory
     while (*p) {
         while (is_separator(*p)) ++p;
         const char* e = p + std::strcspn(p, "\\/");   // to the next separator
@@ -271,6 +321,7 @@ bool resolve(const char* path, bool may_be_new, Resolved* r, bool fresh) {
         for (p = e; is_separator(*p);) ++p;
         if (step.empty() || step == ".") continue;
         r->kind = Kind::UNKNOWN;
+        in_cwd = step != ".." && w.shared == w.depth && w.depth == cwd.size();
         if (step == "..") {
             step_up(w);
         } else if (w.shared == w.depth && w.depth < cwd.size() && same_name(cwd[w.depth], step)) {
@@ -283,10 +334,22 @@ bool resolve(const char* path, bool may_be_new, Resolved* r, bool fresh) {
         }
     }
     r->error = 0;
+    if (in_cwd) r->held = w.d.fd;
     return true;
 }
 
-void search_begins() {
+int open_directory(const std::string& dir) {
+#if defined(O_SEARCH)
+    constexpr int how = O_SEARCH;
+#elif defined(O_PATH)
+    constexpr int how = O_PATH;
+#else
+    constexpr int how = O_RDONLY;
+#endif
+    return ::open(dir.c_str(), how | O_DIRECTORY | O_CLOEXEC);
+}
+
+void look_again() {
     for (Drive& d : drives) d.seen = false;
 }
 
@@ -316,7 +379,7 @@ void _dos_getdrive(unsigned* drive) {
 
 char* getcwd(char* buffer, std::size_t limit) {
     start();
-    const Drive& d = drives[current];
+    Drive& d = drives[current];
     if (!d.present || d.text.empty() || d.text.size() + 1 > limit || !d.still_there()) return nullptr;
     std::memcpy(buffer, d.text.c_str(), d.text.size() + 1);
     return buffer;
@@ -339,16 +402,13 @@ int chdir(const char* path) {
     // A name that the kept listings give and that is gone since is looked
     // up once more after a fresh read.
     posix::Resolved r;
-    struct stat st;
-    bool found = false;
+    int dir = -1;
     for (bool fresh : {false, true}) {
         if (!posix::resolve(path, false, &r, fresh)) break;
         if (r.host == drives[r.drive].host) return 0;
-        if ((found = is_dir(r.host, &st))) break;
+        if ((dir = posix::open_directory(r.host)) >= 0) break;
     }
-    if (!found) return -1;
-    drives[r.drive].set_cwd(r.host, st, r.drive);
-    return 0;
+    return dir >= 0 && drives[r.drive].set_cwd(r.host, dir, r.drive) ? 0 : -1;
 }
 
 bool add_drive(char letter, const char* root, const char* cwd) {
@@ -359,12 +419,13 @@ bool add_drive(char letter, const char* root, const char* cwd) {
     while (top.size() > 1 && top.back() == '/') top.pop_back();
     std::string here = (top == "/" ? std::string() : top) + "/" + cwd;
     struct stat st;
-    if (!is_dir(top, &st) || !is_dir(here, &st)) return false;
+    if (stat(top.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    int dir = posix::open_directory(here);
     Drive& d = drives[letter - 'A'];
-    d.present = true;
+    if (dir < 0) return false;
     d.root = top;
-    d.set_cwd(here, st, letter - 'A');
-    return true;
+    d.present = d.set_cwd(here, dir, letter - 'A');
+    return d.present;
 }
 
 }  // namespace dos

@@ -17,6 +17,10 @@ struct Resolved {
     Kind kind = Kind::UNKNOWN;    // the last step's, as its directory's listing gives it
     int error = 0;                // errno-style, when it could not be resolved
     std::string unlisted;         // then the host directory that could not be listed, if that was why
+    // Where the last step's directory is the drive's current directory, the
+    // descriptor it is held open by (a directory, for the *at calls), -1
+    // elsewhere.  Valid while the drive stays in it.
+    int held = -1;
 
     const char* name() const { return host.c_str() + name_at; }
     // The host directory that holds the last step, as names.h keys it.
@@ -32,12 +36,18 @@ struct Resolved {
 // listed, a step's upper-case spelling is looked at alone.  With
 // `may_be_new`, a missing last step resolves to its upper-case name with
 // exists false.  False, with `error`, when the drive does not exist, a
-// step is missing, or the path is too long.
+// step is missing, the path is too long, or it starts from a current
+// directory that was removed (ENOENT).
 bool resolve(const char* path, bool may_be_new, Resolved* r, bool fresh = false);
 
-// A search begins: each drive's current directory is looked at again, when
-// next asked for, to tell whether it is still where its host path leads.
-void search_begins();
+// A search, or a file's conversion, begins: each drive's current directory
+// is looked at again, when next asked for, to tell whether it is still
+// where its host path leads, and where it went if it was renamed.
+void look_again();
+
+// Host directory `dir` opened for the *at calls: searched through only,
+// should it be one that may not be listed.  -1, with errno, if it cannot be.
+int open_directory(const std::string& dir);
 
 // The DOS name of host path `host` on drive `drive` ("C:\DIR\SUB").
 std::string dos_name(int drive, const std::string& host);

@@ -2,6 +2,7 @@
 #include "behind.h"
 #include "drives.h"
 #include "names.h"
+#include "signals.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,6 +21,7 @@ FileInfo info_of(const struct stat& st) {
     info.id = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino), true};
     info.size = st.st_size;
     info.stamp = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    info.regular = S_ISREG(st.st_mode);
     return info;
 }
 
@@ -47,19 +49,6 @@ int with_fresh_retry(const char* path, bool may_be_new, posix::Resolved& r, Use 
     return err;
 }
 
-// The directory a listing is made in, for the *at calls: searched through
-// only, should it be one that may not be listed.
-int open_directory(const std::string& dir) {
-#if defined(O_SEARCH)
-    constexpr int how = O_SEARCH;
-#elif defined(O_PATH)
-    constexpr int how = O_PATH;
-#else
-    constexpr int how = O_RDONLY;
-#endif
-    return ::open(dir.c_str(), how | O_DIRECTORY | O_CLOEXEC);
-}
-
 // The directory listings are made in, kept open from one listing to the
 // next: a look at its path tells whether the path still leads to it, which
 // costs less than opening it again.  Held open, it cannot be removed and
@@ -80,7 +69,7 @@ int directory_for(const std::string& dir) {
         st.st_dev == listing_dir.dev && st.st_ino == listing_dir.ino)
         return listing_dir.fd;
     if (listing_dir.fd >= 0) ::close(listing_dir.fd);   // searched through only: its close loses nothing
-    listing_dir.fd = open_directory(dir);
+    listing_dir.fd = posix::open_directory(dir);
     if (listing_dir.fd < 0) return -1;
     if (fstat(listing_dir.fd, &st) != 0) {
         int e = errno;
@@ -95,22 +84,49 @@ int directory_for(const std::string& dir) {
     return listing_dir.fd;
 }
 
+// The directory that the last step of `r` is made in: the current
+// directory, which the drive holds open, or directory_for() its path.
+int directory_of(const posix::Resolved& r) { return r.held >= 0 ? r.held : directory_for(r.dir()); }
+
 // One per kind of use, kept so that their paths' room is had once.
 posix::Resolved input_path, listing_path;
 // The path that listing_path was last resolved from by look(), for
 // create_output() to take rather than resolve it again.
 std::string looked_path;
 
-// The listing being written: a scratch file of the program's own in the
+// The listing being written: a new file of the program's own in the
 // listing's directory, and the name it is to take there.  The directory is
-// open (listing_dir) while the listing is written, so that the listing
-// lands in it even should it be renamed meanwhile.
+// open (the current directory, or listing_dir) while the listing is
+// written, so that the listing lands in it even should it be renamed
+// meanwhile.  The file has no name while it is written where the file
+// system allows (`unnamed`), so that a run killed outright leaves nothing
+// behind; else it is written under a scratch name.
 struct Pending {
     int fd = -1;
     int dir = -1;
+    bool unnamed = false;
+    bool replaces = false;   // a file had the name when it was looked at
     std::string scratch, name, host_dir;
 } pending;
 unsigned scratch_count = 0;
+// The host directory last found not to make unnamed files, so that the
+// listings after the first there go straight to a scratch name.
+std::string named_only;
+
+// Links the unnamed file open as `fd` at `name` in `dir`: 0, or -1 with
+// errno.  Through its entry in /proc, which needs no privilege (a link by
+// the descriptor alone, AT_EMPTY_PATH, needs CAP_DAC_READ_SEARCH).
+int link_unnamed(int fd, int dir, const char* name) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    return ::linkat(AT_FDCWD, self.c_str(), dir, name, AT_SYMLINK_FOLLOW);
+}
+
+// Whether an unnamed file can be linked as link_unnamed() does it: where
+// /proc is not there, listings are written under a scratch name.
+bool unnamed_can_be_named() {
+    static const bool can = ::access("/proc/self/fd", X_OK) == 0;
+    return can;
+}
 
 // The permission bits that a new file's mode loses.
 mode_t creation_mask() {
@@ -136,18 +152,22 @@ long read(handle h, void* dst, std::size_t n, int* err) {
 }
 
 bool write(handle h, const char* s, std::size_t n, int* err) {
-    // Only the listing stops at a signal: what the console was given is
-    // still to reach it.
-    bool listing = h == pending.fd;
-    if (const int e = posix::wait_behind(static_cast<int>(h), false)) {
-        *err = e;
+    // The listing stops at a signal; what the console was given is still
+    // to reach it, for a moment (posix::give_up).
+    const bool listing = h == pending.fd;
+    if (const int e = posix::wait_behind(static_cast<int>(h), false, listing)) {
+        *err = e == posix::GAVE_UP ? EINTR : e;
         return false;
     }
     while (n) {
-        ssize_t put = listing && interrupted() ? -1 : ::write(static_cast<int>(h), s, n);
+        if (posix::give_up(listing)) {
+            *err = EINTR;
+            return false;
+        }
+        ssize_t put = ::write(static_cast<int>(h), s, n);
         if (put < 0) {
-            if (errno == EINTR && !(listing && interrupted())) continue;
-            *err = listing && interrupted() ? EINTR : errno;
+            if (errno == EINTR) continue;
+            *err = errno;
             return false;
         }
         s += put;
@@ -157,21 +177,40 @@ bool write(handle h, const char* s, std::size_t n, int* err) {
 }
 
 bool write_behind(handle h, const char* s, std::size_t n, int* err) {
-    if (h == pending.fd && interrupted()) {
+    const bool listing = h == pending.fd;
+    if (posix::give_up(listing)) {
         *err = EINTR;
         return false;
     }
-    const int handed = posix::write_behind(static_cast<int>(h), s, n, err);
+    const int handed = posix::write_behind(static_cast<int>(h), s, n, listing, err);
     return handed ? handed > 0 : write(h, s, n, err);
 }
 
+// An unnamed listing is closed by finish_output(), once it has its name.
+int close_now(handle h, bool listing);
+
 int close(handle h) {
-    const int behind = posix::wait_behind(static_cast<int>(h), true);
+    if (h == pending.fd && pending.unnamed) {
+        const int behind = posix::wait_behind(static_cast<int>(h), false, true);
+        return behind == posix::GAVE_UP ? EINTR : behind;
+    }
+    return close_now(h, h == pending.fd);
+}
+
+int close_now(handle h, bool listing) {
+    const int behind = posix::wait_behind(static_cast<int>(h), true, listing);
+    // Given up on while a write of it may still be going: left open, since
+    // the run is ending, and its number, handed to another file, would
+    // lead that write there.
+    if (behind == posix::GAVE_UP) return EINTR;
     const int e = ::close(static_cast<int>(h)) == 0 ? 0 : errno;
     return behind ? behind : e;
 }
 
 InFile::Open open_input(const char* path, handle* h, FileInfo* info, int* err) {
+    // A file's conversion begins: from here to the creation of its listing,
+    // a current directory renamed or removed is noticed.
+    posix::look_again();
     InFile::Open made = InFile::FAILED;
     *err = with_fresh_retry(path, false, input_path, [&](const posix::Resolved& r, bool) {
         // Nothing but a regular file is opened at all: opening a device can
@@ -239,8 +278,47 @@ bool look(const char* path, Found* found, int* err) {
 bool identify(handle h, FileInfo* info) {
     struct stat st;
     if (fstat(static_cast<int>(h), &st) != 0) return false;
+#ifdef AT_STATX_FORCE_SYNC
+    // A view of another file system (FUSE) may give a size it was told up
+    // to a second ago; asked to, it asks again.
+    struct statx now;
+    if (statx(static_cast<int>(h), "", AT_EMPTY_PATH | AT_STATX_FORCE_SYNC, STATX_SIZE, &now) == 0 &&
+        (now.stx_mask & STATX_SIZE))
+        st.st_size = static_cast<off_t>(now.stx_size);
+#endif
     *info = info_of(st);
     return true;
+}
+
+// A scratch name of the program's own in `dir`, linked to `fd` (an
+// unnamed file) or, with fd -1, made there for a new file: the descriptor
+// made, or for a link 0; -1 with errno.
+int make_scratch(int dir, int fd) {
+    for (;;) {
+        pending.scratch = posix::scratch_prefix() + std::to_string(scratch_count++);
+        int made = fd >= 0 ? link_unnamed(fd, dir, pending.scratch.c_str())
+                           : ::openat(dir, pending.scratch.c_str(),
+                                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (made >= 0 || errno != EEXIST) return made;
+    }
+}
+
+// The new file for a listing in `dir`, open for writing, as `pending` says.
+int new_file(int dir) {
+    pending.unnamed = false;
+#ifdef O_TMPFILE
+    if (unnamed_can_be_named() && named_only != pending.host_dir) {
+        int fd = ::openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        // Refused by a file system that does not make such files, or a
+        // system that does not know them.
+        if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) {
+            pending.unnamed = true;
+            return fd;
+        }
+        named_only = pending.host_dir;
+    }
+#endif
+    return make_scratch(dir, -1);
 }
 
 OutFile::Create create_output(const char* path, const Found& old, handle* h, int* err) {
@@ -248,10 +326,10 @@ OutFile::Create create_output(const char* path, const Found& old, handle* h, int
     // path is another, the resolution is had again as for a path not looked at.
     int dir = -1;
     bool looked = looked_path == path;
-    if (looked) dir = directory_for(listing_path.dir());
+    if (looked) dir = directory_of(listing_path);
     if (!looked || (dir < 0 && gone(errno))) {
         *err = with_fresh_retry(path, true, listing_path, [&](const posix::Resolved& r, bool) {
-            dir = directory_for(r.dir());
+            dir = directory_of(r);
             return dir < 0 ? errno : 0;
         });
     } else if (dir < 0) {
@@ -260,18 +338,15 @@ OutFile::Create create_output(const char* path, const Found& old, handle* h, int
     if (dir < 0) return OutFile::FAILED;
     pending.name = listing_path.name();
     pending.host_dir = listing_path.dir();
-    int fd;
-    do {
-        pending.scratch = posix::scratch_prefix() + std::to_string(scratch_count++);
-        fd = ::openat(dir, pending.scratch.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    } while (fd < 0 && errno == EEXIST);
+    pending.replaces = old.kind != Found::NONE;
+    int fd = new_file(dir);
     // The listing it replaces keeps its permissions, where the new file
     // did not get them from the umask already.
     if (fd >= 0 && old.kind == Found::REGULAR && old.attributes != (0666 & ~creation_mask()) &&
         fchmod(fd, old.attributes) != 0) {
         *err = errno;
         ::close(fd);
-        ::unlinkat(dir, pending.scratch.c_str(), 0);
+        if (!pending.unnamed) ::unlinkat(dir, pending.scratch.c_str(), 0);
         fd = -1;
     } else if (fd < 0) {
         *err = errno;
@@ -283,8 +358,45 @@ OutFile::Create create_output(const char* path, const Found& old, handle* h, int
     return OutFile::CREATED;
 }
 
+// finish_output() of an unnamed listing, still open.  Where no file had
+// the name, the listing is linked there at once; else it is linked under a
+// scratch name and renamed onto the listing's.  It is closed before the
+// rename, or, linked at its name, the link is undone if the close fails:
+// what a close reports (a file system that writes on close) is as much a
+// failed write as any.
+bool finish_unnamed(int fd, bool keep, int* err) {
+    int e = 0;
+    bool at_name = false, at_scratch = false;
+    if (keep) {
+        if (!pending.replaces) {
+            at_name = link_unnamed(fd, pending.dir, pending.name.c_str()) == 0;
+            if (!at_name && errno != EEXIST) e = errno;   // one made meanwhile is replaced, as by a rename
+        }
+        if (!at_name && !e) {
+            at_scratch = make_scratch(pending.dir, fd) == 0;
+            if (!at_scratch) e = errno;
+        }
+    }
+    const int closed = close_now(fd, true);
+    if (!e) e = closed;
+    if (at_scratch && !e && ::renameat(pending.dir, pending.scratch.c_str(), pending.dir, pending.name.c_str()) != 0)
+        e = errno;
+    if (e && at_name) ::unlinkat(pending.dir, pending.name.c_str(), 0);
+    if (e && at_scratch) ::unlinkat(pending.dir, pending.scratch.c_str(), 0);
+    pending.dir = -1;
+    if (!keep) return true;
+    if (e) {
+        *err = e;
+        return false;
+    }
+    posix::note_created(pending.host_dir, pending.name);
+    return true;
+}
+
 bool finish_output(bool keep, int* err) {
+    const int fd = pending.fd;
     pending.fd = -1;
+    if (pending.unnamed) return finish_unnamed(fd, keep, err);
     bool kept = keep && ::renameat(pending.dir, pending.scratch.c_str(), pending.dir, pending.name.c_str()) == 0;
     if (keep && !kept) *err = errno;
     // The scratch file goes as best it can: the failure it follows is the

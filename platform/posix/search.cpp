@@ -11,8 +11,9 @@ namespace dos {
 namespace {
 
 // What the search asks of this host: the names in a directory.  A search
-// for one name takes the listing kept (a miss reads it again); a search
-// with wildcards reads its directory once for the pattern.
+// for one name takes the listing kept (a miss reads it again where it may
+// have changed); a search with wildcards reads its directory once for the
+// pattern.
 class PosixSearch final : public SearchHost {
 public:
     unsigned list(const std::string& dir, const char* only, std::vector<Listed>* names, std::string* key,
@@ -45,8 +46,8 @@ private:
         *key = r_.host;
         const posix::Entries* entries = posix::list_dir(*key, fresh || !only, err);
         const posix::Entry* e = entries && only ? entries->pick(only) : nullptr;
-        if (entries && only && !e && !fresh) {   // a miss reads the directory again
-            entries = posix::list_dir(*key, true, err);
+        if (entries && only && !e && !fresh) {   // a miss reads the directory again if it may have changed
+            entries = posix::list_dir_if_changed(*key, err);
             e = entries ? entries->pick(only) : nullptr;
         }
         if (!entries) {
@@ -90,7 +91,7 @@ private:
 
 unsigned _dos_findfirst(const char* pattern, unsigned /*attrib: every entry matches*/, find_t* record) {
     static PosixSearch host;
-    posix::search_begins();
+    posix::look_again();
     return search(pattern, record, host);
 }
 

@@ -4,7 +4,9 @@
 #include "../host.h"
 #include "signals.h"
 
+#include <pthread.h>
 #include <signal.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 namespace dos::host {
@@ -48,6 +50,36 @@ void catch_signals() {
     // Past the file-size limit a write fails with EFBIG, reported like any
     // other failed write, and the run goes on.
     signal(SIGXFSZ, SIG_IGN);
+}
+
+namespace {
+
+volatile sig_atomic_t moment_over = 0;
+
+void end_of_moment(int) { moment_over = 1; }
+
+}  // namespace
+
+bool give_up(bool listing) {
+    if (!host::interrupted()) return false;
+    if (listing) return true;
+    static bool timed = false;
+    if (!timed) {
+        timed = true;
+        // A second for the console, then a tick every 50 ms: each cuts
+        // short a write that waits, whenever it began.
+        struct sigaction on = {};
+        on.sa_handler = end_of_moment;
+        sigemptyset(&on.sa_mask);
+        sigaction(SIGALRM, &on, nullptr);
+        sigset_t ticks;
+        sigemptyset(&ticks);
+        sigaddset(&ticks, SIGALRM);
+        pthread_sigmask(SIG_UNBLOCK, &ticks, nullptr);   // should it have come blocked
+        const itimerval moment = {{0, 50000}, {1, 0}};
+        setitimer(ITIMER_REAL, &moment, nullptr);
+    }
+    return moment_over;
 }
 
 }  // namespace dos::posix
