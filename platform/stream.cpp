@@ -123,6 +123,7 @@ void note_sent(Written& w, const char* s, std::size_t n) {
 // the file shows all of it.  The candidate's bytes are read into this
 // stream's buffer, which holds nothing yet.
 bool OutFile::shows_console(const char* path, const FileInfo& old, OutFile& out) {
+    if (!CONSOLE_BY_CONTENT) return false;
     const Written& w = *written_by(&out);
     // A view may show a size it was told a while ago: any size up to the
     // stream's, with what it holds yet to write, could be the stream's file.
@@ -267,7 +268,7 @@ void OutFile::send(const char* s, std::size_t n, bool more) {
             host::write_behind(handle_, s, n, &err_);
         else
             host::write(handle_, s, n, &err_);
-        if (Written* w = written_by(this); w && !err_) note_sent(*w, s, n);
+        if (Written* w = written_by(this); CONSOLE_BY_CONTENT && w && !err_) note_sent(*w, s, n);
     } else if (memory_->take) {
         err_ = memory_->take(*memory_, s, n);
     } else if (n > memory_->size - memory_->at) {

@@ -21,6 +21,9 @@ constexpr std::size_t WRITE_BUFFER = 1 << 17;
 // How much of a file of the database's size and time is compared with the
 // database before a listing may replace it.
 constexpr std::size_t HEAD_CHECK = 4096;
+// Whether a listing's name is checked against what the console streams
+// wrote, for a console file that another view shows under that name.
+constexpr bool CONSOLE_BY_CONTENT = true;
 
 // A search takes all its matches at once (imitation/search.h); the record
 // shares them.

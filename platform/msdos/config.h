@@ -18,6 +18,9 @@ constexpr std::size_t WRITE_BUFFER = 4096;
 // How much of a file of the database's size and time is compared with the
 // database before a listing may replace it.
 constexpr std::size_t HEAD_CHECK = 4096;
+// A console file is known by its directory entry (files.cpp), not by
+// what the streams wrote to it.
+constexpr bool CONSOLE_BY_CONTENT = false;
 
 // What 4Eh and 4Fh leave in the first 21 bytes of the disk transfer area
 // for the next 4Fh to go on from.
