@@ -37,41 +37,42 @@ void InFile::close() {
     pos_ = len_ = 0;
 }
 
-bool InFile::fill() {
+// 0 with the buffer refilled, or empty at the end of the file; else the
+// code of the read that failed, now or before.
+int InFile::fill() {
     pos_ = len_ = 0;
-    if ((handle_ == -1 && !memory_) || err_) return false;
+    if (err_) return err_;
+    if (handle_ == -1 && !memory_) return 0;
     long n;
     if (memory_) {
         std::size_t k = std::min(memory_->size - memory_->at, memory_->most);
-        if (k == 0 && memory_->fault) {
-            err_ = memory_->fault;
-            return false;
-        }
+        if (k == 0 && memory_->fault) return err_ = memory_->fault;
         n = static_cast<long>(std::min(k, sizeof buf_));
         if (n) std::memcpy(buf_, memory_->data + memory_->at, static_cast<std::size_t>(n));
         memory_->at += static_cast<std::size_t>(n);
     } else {
         n = host::read(handle_, buf_, sizeof buf_, &err_);
+        if (n < 0) return err_;
     }
-    if (n <= 0) return false;
     len_ = static_cast<std::size_t>(n);
-    return true;
+    return 0;
 }
 
-int InFile::refill() { return fill() ? buf_[pos_++] : -1; }
+int InFile::refill() { return fill() == 0 && len_ ? buf_[pos_++] : -1; }
 
-const unsigned char* InFile::window(std::size_t* avail) {
-    if (pos_ == len_) fill();
+const unsigned char* InFile::window(std::size_t* avail, int* err) {
+    *err = pos_ == len_ ? fill() : 0;
     *avail = len_ - pos_;
     return buf_ + pos_;
 }
 
-std::size_t InFile::read(void* dst, std::size_t n) {
+std::size_t InFile::read(void* dst, std::size_t n, int* err) {
     auto* d = static_cast<unsigned char*>(dst);
     std::size_t got = 0;
+    *err = 0;
     while (got < n) {
         std::size_t avail;
-        const unsigned char* s = window(&avail);
+        const unsigned char* s = window(&avail, err);
         if (avail == 0) break;
         std::size_t k = std::min(avail, n - got);
         std::memcpy(d + got, s, k);
@@ -102,12 +103,13 @@ bool OutFile::holds_input(const char* path, const FileInfo& old, InFile& input) 
     static_assert(HEAD_CHECK <= sizeof buf_, "the head read fits the buffer");
     if (old.size != input.size() || old.stamp != input.info().stamp) return false;
     std::size_t avail;
-    const unsigned char* head = input.window(&avail);
+    int err = 0;
+    const unsigned char* head = input.window(&avail, &err);
+    if (err) return false;   // its reading fails, and says so
     std::size_t want = old.size < static_cast<std::int64_t>(HEAD_CHECK) ? static_cast<std::size_t>(old.size) : HEAD_CHECK;
     if (avail < want) want = avail;
     host::handle h;
     FileInfo info;
-    int err = 0;
     if (host::open_input(path, &h, &info, &err) != InFile::OPENED) return false;
     std::size_t got = 0;
     while (got < want) {

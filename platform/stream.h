@@ -1,6 +1,7 @@
 // Buffered byte streams over DOS paths: a database opened for reading, a
-// listing created in text mode, and the console.  Every failure is kept in
-// the stream (error()) so that callers check once, after the fact.
+// listing created in text mode, and the console.  A read gives its failure
+// with what it read; a write's is kept in the stream (error()) so that
+// callers check once, after the fact.
 #pragma once
 
 #include "config.h"
@@ -52,13 +53,16 @@ public:
     void open(Memory* m);
     void close();
 
-    // Reads up to `n` bytes into `dst`; gives how many it read.
-    std::size_t read(void* dst, std::size_t n);
+    // Reads up to `n` bytes into `dst`; gives how many it read, fewer only
+    // at the end of the file or where a read failed.  *err gets 0, or the
+    // failure's errno-style code; a stream that failed fails again.
+    std::size_t read(void* dst, std::size_t n, int* err);
     // The next byte, or -1 at the end of the file or on a read error.
     int getc() { return pos_ < len_ ? buf_[pos_++] : refill(); }
     // The bytes buffered and not yet taken, refilling when there are none;
-    // 0 bytes at the end of the file or on a read error.
-    const unsigned char* window(std::size_t* avail);
+    // 0 bytes at the end of the file or where a read failed, *err as read()
+    // gives it.
+    const unsigned char* window(std::size_t* avail, int* err);
     void skip(std::size_t n) { pos_ += n; }
 
     int error() const { return err_; }   // errno-style code, 0 if none
@@ -69,7 +73,7 @@ public:
 
 private:
     int refill();
-    bool fill();
+    int fill();
 
     std::intptr_t handle_ = -1;
     Memory* memory_ = nullptr;

@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -44,6 +45,10 @@ const Target& target() {
     return t;
 }
 
+// Whether faults can be injected into the program (tests/faults): not into
+// Wine, nor into a program linked statically.
+bool faults_reach() { return NGLIST_FAULTS[0] && !target().windows; }
+
 // The console's line ends, CR LF on Windows, made plain for comparison.
 std::string plain_lines(std::string s) {
     if (!target().windows) return s;
@@ -66,6 +71,8 @@ struct Console {
     bool stdout_broken = false;    // a pipe that nobody reads
     std::vector<int> closed;       // descriptors closed at the start
     rlim_t file_limit = 0;         // largest file the run may write, if any
+    // Faults injected (tests/faults): FAULTS_* variables and their values.
+    std::vector<std::pair<std::string, std::string>> faults;
 };
 
 // Runs nglist with `args` in directory `cwd`.
@@ -103,6 +110,8 @@ Outcome nglist(const TempDir& tmp, const std::string& cwd, std::vector<std::stri
             r.rlim_cur = console.file_limit;
             setrlimit(RLIMIT_FSIZE, &r);
         }
+        if (!console.faults.empty()) setenv("LD_PRELOAD", NGLIST_FAULTS, 1);
+        for (const auto& [name, value] : console.faults) setenv(name.c_str(), value.c_str(), 1);
         std::vector<std::string> command = target().command;
         std::vector<char*> argv;
         for (std::string& a : command) argv.push_back(a.data());
@@ -743,6 +752,40 @@ TEST_F(CliWhole, AFailedWriteLeavesTheEarlierListingAndTheRunGoesOn) {
         EXPECT_EQ(tmp.read("A.TXT"), "earlier");
         EXPECT_EQ(tmp.read("B.TXT"), kHeaderListing + "b\r\n");
         EXPECT_EQ(scratch(), std::vector<std::string>{});
+    }
+}
+
+TEST_F(CliWhole, AReadThatFailsIsSaidAndLeavesTheEarlierListing) {
+    if (!faults_reach()) GTEST_SKIP() << "no faults reach this program";
+    // The last byte a space run's count, which comes in a read of its own.
+    const std::string run_at_end = database("a\nb     ");
+    ASSERT_EQ(static_cast<unsigned char>(run_at_end[run_at_end.size() - 2]), ng::RAW_SPACE_RUN);
+    struct Case {
+        const char* what;
+        std::string db;
+        std::size_t good;   // bytes read before the failure
+    } cases[] = {
+        {"in the signature", database(""), 1},
+        {"in the header of a database of its length", database(""), 10},
+        {"in the header of a longer one", database("one\ntwo\n"), 100},
+        {"in the body", database("one\ntwo\n"), 378 + 4},
+        {"at a space run's count", run_at_end, run_at_end.size() - 1},
+    };
+    const std::string said = "nglist: cannot read " + root + "\\A.NG: " + std::strerror(EIO) + "\n";
+    for (const Case& c : cases) {
+        tmp.write("a.ng", c.db);
+        tmp.write("b.ng", database("b\n"));
+        tmp.write("A.TXT", "earlier");
+        Console console;
+        console.faults = {{"FAULTS_READ", tmp / "a.ng"}, {"FAULTS_READ_AFTER", std::to_string(c.good)}};
+        Outcome r = nglist(tmp, tmp.path(), {"A.NG", "B.NG"}, console);
+        EXPECT_EQ(r.status, 1) << c.what;
+        EXPECT_NE(r.err.find(said), std::string::npos) << c.what << ": " << r.err;
+        EXPECT_EQ(r.err.find("nglist:"), r.err.find(said)) << c.what << ": said once";
+        EXPECT_EQ(r.err.rfind("nglist:"), r.err.find(said)) << c.what << ": said once";
+        EXPECT_EQ(tmp.read("A.TXT"), "earlier") << c.what;
+        EXPECT_EQ(tmp.read("B.TXT"), kHeaderListing + "b\r\n") << c.what;
+        EXPECT_EQ(scratch(), std::vector<std::string>{}) << c.what;
     }
 }
 
