@@ -840,6 +840,30 @@ TEST_F(CliWhole, AReplacedListingKeepsItsPermissions) {
     EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
+// Carrying the bits over is a courtesy: a file system that refuses chmod
+// (FUSE views, network mounts) still gets the listing.
+TEST_F(CliWhole, ARefusedChmodCostsNoListing) {
+    if (!faults_reach()) GTEST_SKIP() << "no faults reach this program";
+    struct Case {
+        int refusal;
+        bool made;
+    } cases[] = {{ENOSYS, true}, {EPERM, true}, {EOPNOTSUPP, true}, {EIO, false}};
+    tmp.write("a.ng", database("a\n"));
+    for (const Case& c : cases) {
+        tmp.write("A.TXT", "earlier");
+        ASSERT_EQ(chmod((tmp / "A.TXT").c_str(), 0640), 0);
+        Console console;
+        console.faults = {{"FAULTS_CHMOD_ERRNO", std::to_string(c.refusal)}};
+        Outcome r = nglist(tmp, tmp.path(), {"A.NG"}, console);
+        EXPECT_EQ(r.status, c.made ? 0 : 1) << c.refusal << ": " << r.err;
+        EXPECT_EQ(tmp.read("A.TXT"), c.made ? kHeaderListing + "a\r\n" : "earlier") << c.refusal;
+        if (!c.made) {
+            EXPECT_EQ(r.err, "nglist: cannot create " + root + "\\A.TXT: " + std::strerror(c.refusal) + "\n");
+        }
+        EXPECT_EQ(scratch(), std::vector<std::string>{}) << c.refusal;
+    }
+}
+
 // ---- never the database, standard output or standard error
 
 TEST_F(CliSafety, AFileThatHoldsTheDatabaseIsTakenForIt) {

@@ -112,6 +112,9 @@ struct Pending {
 } pending;
 unsigned scratch_count = 0;
 
+// A chmod that the file system does not do, rather than one that failed.
+bool refused(int err) { return err == ENOSYS || err == EPERM || err == EOPNOTSUPP || err == ENOTSUP; }
+
 // The permission bits that a new file's mode loses.
 mode_t creation_mask() {
     static const mode_t mask = [] {
@@ -266,9 +269,10 @@ OutFile::Create create_output(const char* path, const Found& old, handle* h, int
         fd = ::openat(dir, pending.scratch.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     } while (fd < 0 && errno == EEXIST);
     // The listing it replaces keeps its permissions, where the new file
-    // did not get them from the umask already.
+    // did not get them from the umask already and the file system lets it:
+    // a refusal (FUSE views, network mounts) costs no listing.
     if (fd >= 0 && old.kind == Found::REGULAR && old.attributes != (0666 & ~creation_mask()) &&
-        fchmod(fd, old.attributes) != 0) {
+        fchmod(fd, old.attributes) != 0 && !refused(errno)) {
         *err = errno;
         ::close(fd);
         ::unlinkat(dir, pending.scratch.c_str(), 0);
