@@ -812,9 +812,9 @@ TEST_F(CliWhole, TwoRunsInOneDirectoryEachWriteWholeListings) {
     EXPECT_EQ(scratch("work"), std::vector<std::string>{});
 }
 
-// A listing this user may not write is not replaced (root may write any).
+// A read-only listing (no write bits) is not replaced, whoever runs: root
+// too, as DOS refuses a read-only file.
 TEST_F(CliSafety, AReadOnlyListingIsRefused) {
-    if (!target().windows && geteuid() == 0) GTEST_SKIP() << "root may write any file";
     tmp.write("a.ng", database("a\n"));
     tmp.write("b.ng", database("b\n"));
     tmp.write("A.TXT", "earlier");

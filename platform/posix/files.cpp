@@ -228,13 +228,15 @@ bool look(const char* path, Found* found, int* err) {
         found->kind = Found::REGULAR;
         found->info = info_of(st);
         found->attributes = st.st_mode & 0777;   // never the set-id bits
-        // What this user could not have written is not replaced either.
-        // The owner's write bit (or root) answers that without the system
-        // being asked; ACLs, groups and others' files need the question.
+        // A file without write bits is read-only whoever runs, root too,
+        // as DOS has it.  What this user could not have written is not
+        // replaced either: the owner's write bit (or root) answers that
+        // without the system being asked; ACLs, groups and others' files
+        // need the question.
         static const uid_t me = geteuid();
         bool writable = me == 0 || (st.st_uid == me && (st.st_mode & S_IWUSR));
-        found->read_only =
-            !writable && faccessat(AT_FDCWD, listing_path.host.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES;
+        found->read_only = (st.st_mode & 0222) == 0 || (!writable &&
+            faccessat(AT_FDCWD, listing_path.host.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES);
     }
     return true;
 }
