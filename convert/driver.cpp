@@ -93,7 +93,8 @@ bool convert_opened() {
     if (fault.kind == ReadFault::NONE) fault = body;
     fp.close();
     bool whole = fault.kind == ReadFault::NONE && !dos::interrupted();
-    bool written = ot.close(whole);
+    bool unnamed;
+    bool written = ot.close(whole, &unnamed);
 
     if (dos::interrupted()) return false;
     // A failed write stops the reading without a fault of its own.
@@ -104,7 +105,8 @@ bool convert_opened() {
     }
     if (!written) {
         listing_path();
-        complain("cannot write ", dos::error_text(ot.error()));
+        // Written whole, it could not take the name: the earlier file stays.
+        complain(unnamed ? "cannot replace " : "cannot write ", dos::error_text(ot.error()));
         return false;
     }
     return true;

@@ -184,16 +184,19 @@ void OutFile::flush_now_and_then() {
     if (host::clock_ms() - flushed_at_ >= FLUSH_MS) flush();
 }
 
-bool OutFile::close(bool keep) {
+bool OutFile::close(bool keep, bool* unnamed) {
     flush();
     if (open_) {
         int e = host::close(handle_);
         if (e && !err_) err_ = e;
     }
+    bool named = true;
     if (listing_) {
         int e = 0;
-        if (!host::finish_output(keep && !err_, &e) && keep && !err_) err_ = e;
+        named = host::finish_output(keep && !err_, &e) || !keep || err_;
+        if (!named) err_ = e;
     }
+    if (unnamed) *unnamed = !named;
     bool kept = !err_ && (keep || !listing_);
     open_ = listing_ = false;
     memory_ = nullptr;

@@ -100,8 +100,10 @@ public:
     Create create(const char* path, InFile* input);
     // Writes what is buffered and closes.  A listing from create() then
     // takes its name, with `keep` and if nothing written was lost, or is
-    // removed.  True if all was written (and the listing kept).
-    bool close(bool keep = true);
+    // removed.  True if all was written (and the listing kept).  Where
+    // given, *unnamed tells a listing all written whose name could not be
+    // taken (error() says why).
+    bool close(bool keep = true, bool* unnamed = nullptr);
 
     // Writes `n` bytes; in text mode each line feed goes out as CR LF.
     void write(const char* s, std::size_t n);

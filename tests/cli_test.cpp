@@ -3,6 +3,7 @@
 #include "tempdir.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <pty.h>
 #include <termios.h>
 #include <signal.h>
@@ -73,6 +74,8 @@ struct Console {
     rlim_t file_limit = 0;         // largest file the run may write, if any
     // Faults injected (tests/faults): FAULTS_* variables and their values.
     std::vector<std::pair<std::string, std::string>> faults;
+    uid_t user = 0;                // run as this user, by a test run as root
+    std::string program;           // a copy of the build's nglist to run instead
 };
 
 // Runs nglist with `args` in directory `cwd`.
@@ -110,9 +113,12 @@ Outcome nglist(const TempDir& tmp, const std::string& cwd, std::vector<std::stri
             r.rlim_cur = console.file_limit;
             setrlimit(RLIMIT_FSIZE, &r);
         }
+        if (console.user && (setgroups(0, nullptr) != 0 || setgid(console.user) != 0 || setuid(console.user) != 0))
+            _exit(125);
         if (!console.faults.empty()) setenv("LD_PRELOAD", NGLIST_FAULTS, 1);
         for (const auto& [name, value] : console.faults) setenv(name.c_str(), value.c_str(), 1);
         std::vector<std::string> command = target().command;
+        if (!console.program.empty()) command = {console.program};
         std::vector<char*> argv;
         for (std::string& a : command) argv.push_back(a.data());
         for (std::string& a : args) argv.push_back(a.data());
@@ -608,12 +614,39 @@ TEST_F(CliMessages, ACurrentDirectoryWithoutADosNameIsReported) {
     tmp.mkdir("a\\b/SUB");
     tmp.write("a\\b/SUB/x.ng", database("wanted\n"));
     tmp.write("a\\b/x.ng", database("another file\n"));
-    Outcome r = nglist(tmp, tmp / "a\\b", {"SUB\\*.NG", "*.NG"});
+    // Each named as it was typed, not as searched.
+    const std::string host = tmp / "a\\b/SUB/x.ng";
+    Outcome r = nglist(tmp, tmp / "a\\b", {"SUB\\*.NG", "*.ng", host});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "nglist: SUB\\*.NG: the current directory has no DOS name\n"
-                     "nglist: *.NG: the current directory has no DOS name\n");
+                     "nglist: *.ng: the current directory has no DOS name\n"
+                     "nglist: " + host + ": the current directory has no DOS name\n");
     EXPECT_FALSE(tmp.exists("a\\b/X.TXT"));
+}
+
+// In a sticky directory only a file's owner may replace it: the new
+// listing is written whole, and then cannot take the name.
+TEST_F(CliMessages, AListingThatCannotTakeItsNameCannotBeReplaced) {
+    if (target().windows) GTEST_SKIP() << "a sticky directory of the host's own";
+    if (geteuid() != 0) GTEST_SKIP() << "another user's file is made by root";
+    ASSERT_EQ(chmod(tmp.path().c_str(), 0755), 0);
+    tmp.mkdir("shared");
+    ASSERT_EQ(chmod((tmp / "shared").c_str(), 01777), 0);
+    tmp.write("shared/a.ng", database("a\n"));
+    tmp.write("shared/A.TXT", "earlier");
+    ASSERT_EQ(chmod((tmp / "shared/A.TXT").c_str(), 0666), 0);
+    // The build's own may lie where that user cannot reach it.
+    std::filesystem::copy_file(NGLIST_BIN, tmp / "nglist");
+    Console console;
+    console.user = 65534;   // nobody
+    console.program = tmp / "nglist";
+    Outcome r = nglist(tmp, tmp / "shared", {"A.NG"}, console);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "0 \r" + kClear + "nglist: cannot replace " + root + "\\SHARED\\A.TXT: " +
+                         std::strerror(EPERM) + "\n");
+    EXPECT_EQ(tmp.read("shared/A.TXT"), "earlier");
+    EXPECT_EQ(names_in(tmp / "shared", ".nglist-"), std::vector<std::string>{});
 }
 
 // A folder that may be passed through but not listed (mode 711 for
