@@ -110,6 +110,7 @@ int main(int, char** argv) {
         dos::std_error.print("nglist: standard output: %s\n", dos::error_text(dos::std_output.error()));
         exit_status = 1;
     }
-    dos::std_error.flush();
+    // Whatever failed on standard error is told by the status alone.
+    if (!dos::std_error.flush()) exit_status = 1;
     return exit_status;
 }

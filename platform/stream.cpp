@@ -129,7 +129,7 @@ OutFile::Create OutFile::create(const char* path, InFile* input) {
     terminal_ = false;
     behind_ = false;
     tied_ = nullptr;
-    open_ = listing_ = false;
+    open_ = listing_ = console_ = false;
     host::Found old;
     if (!host::look(path, &old, &err_)) return FAILED;
     switch (old.kind) {
@@ -153,6 +153,7 @@ OutFile::Create OutFile::create(const char* path, InFile* input) {
 void OutFile::attach(Memory* m, bool text) {
     attach(0, text, false);
     open_ = false;   // no handle to write or close
+    console_ = false;
     memory_ = m;
 }
 
@@ -160,6 +161,7 @@ void OutFile::attach(std::intptr_t handle, bool text, bool terminal) {
     handle_ = handle;
     memory_ = nullptr;
     open_ = true;
+    console_ = true;
     text_ = text;
     terminal_ = terminal;
     behind_ = false;
@@ -169,10 +171,11 @@ void OutFile::attach(std::intptr_t handle, bool text, bool terminal) {
 }
 
 bool OutFile::flush(bool more) {
-    if (len_ && !err_ && (open_ || memory_)) {
+    const bool tried = !err_ || console_;
+    if (len_ && tried && (open_ || memory_)) {
         send(buf_, len_, more);
         if (terminal_) flushed_at_ = host::clock_ms();
-    } else if (behind_ && !more && !err_) {
+    } else if (behind_ && !more && tried) {
         host::write(handle_, buf_, 0, &err_);   // once what went behind is out
         behind_ = false;
     }
@@ -224,10 +227,10 @@ void OutFile::send(const char* s, std::size_t n, bool more) {
 // Puts bytes into the buffer as they are, making room for them first.
 void OutFile::emit(const char* s, std::size_t n) {
     if (tied_) tied_->flush();
-    if (err_) return;
+    if (err_ && !console_) return;
     if (len_ + n > sizeof buf_ || (len_ == 0 && n >= sizeof buf_ / 2)) {
         flush(true);
-        if (err_) return;   // nothing goes out after what was lost
+        if (err_ && !console_) return;   // nothing goes into a listing after what was lost
         if (n >= sizeof buf_ / 2) {   // large enough to go out as it is
             send(s, n, true);
             return;

@@ -186,6 +186,9 @@ private:
     bool text_ = false;
     bool terminal_ = false;
     bool stored_ = false;   // the buffer holds a database's text, for a terminal
+    // A console stream: its failure is kept for the end of the run, and its
+    // next write tried all the same (a disk that filled may have room again).
+    bool console_ = false;
     bool behind_ = false;   // the last write may still be going out (host::write_behind)
     std::uint64_t flushed_at_ = 0;
     int err_ = 0;

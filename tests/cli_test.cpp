@@ -538,6 +538,44 @@ TEST_F(CliSafety, ClosedStandardStreamsNeverLeadConsoleTextIntoAListing) {
     }
 }
 
+// A console stream on a disk that fills and empties again: the write that
+// failed is lost, the later ones go out, and the run's status stays 1.
+TEST_F(CliSafety, AConsoleStreamThatFailedTriesAgainAtItsNextWrite) {
+    if (!faults_reach()) GTEST_SKIP() << "no faults reach this program";
+    // A's progress fills standard error's buffer many times over.
+    tmp.write("a.ng", database(many_lines()));
+    tmp.write("c.ng", database("c\n"));
+    tmp.mkdir("B.TXT");
+    tmp.write("b.ng", database("b\n"));
+    const std::string refused = "nglist: cannot create " + root + "\\B.TXT: is a directory\n";
+    const std::string progress = "0 \r" + kClear;
+    struct Case {
+        const char* what;
+        const char* failing;   // .out or .err
+        std::vector<std::string> args;
+        std::string out_ends, err_ends;
+        std::string err_has;
+    } cases[] = {
+        {"standard error", ".err", {"*.NG"}, file_line(root + "\\C.NG") + kHeaderReport, progress, refused},
+        {"standard error alone", ".err", {"A.NG"}, kHeaderReport, kClear, ""},
+        {"standard output", ".out", {"B.NG", "C.NG"}, file_line(root + "\\C.NG") + kHeaderReport,
+         "nglist: standard output: " + std::string(std::strerror(ENOSPC)) + "\n", refused},
+    };
+    for (const Case& c : cases) {
+        Console console;
+        console.faults = {{"FAULTS_WRITE", tmp / c.failing}, {"FAULTS_WRITE_TIMES", "1"}};
+        tmp.write(c.failing, "");
+        Outcome r = nglist(tmp, tmp.path(), c.args, console);
+        EXPECT_EQ(r.status, 1) << c.what;
+        auto ends = [](const std::string& s, const std::string& end) {
+            return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+        };
+        EXPECT_TRUE(ends(r.out, c.out_ends)) << c.what << ": " << r.out.substr(0, 400);
+        EXPECT_TRUE(ends(r.err, c.err_ends)) << c.what << ": " << r.err.substr(r.err.size() > 400 ? r.err.size() - 400 : 0);
+        EXPECT_NE(r.err.find(c.err_has), std::string::npos) << c.what;
+    }
+}
+
 TEST_F(CliSafety, AReaderThatGoesAwayStopsNoConversion) {
     // Names of one length: m100.ng to m139.ng.
     auto name = [](int i, const char* stem, const char* ext) {

@@ -31,7 +31,7 @@ struct File {
     int fd = -1;
     bool regular = false;
     unsigned queued = 0;
-    int err = 0;   // the first failure: nothing more goes out
+    int err = 0;   // the first failure: nothing more goes out until it is told
 };
 File files[4];
 
@@ -127,6 +127,7 @@ int write_behind(int fd, const char* s, std::size_t n, int* err) {
         n -= k;
     }
     const int e = f ? f->err : 0;
+    if (f) f->err = 0;
     pthread_mutex_unlock(&lock);
     if (e) *err = e;
     return e ? -1 : f ? 1 : 0;
@@ -139,6 +140,7 @@ int wait_behind(int fd, bool forget) {
     if (f) {
         while (f->queued) pthread_cond_wait(&done, &lock);
         e = f->err;
+        f->err = 0;
         if (forget) f->fd = -1;
     }
     pthread_mutex_unlock(&lock);

@@ -10,13 +10,14 @@
 namespace dos::posix {
 
 // Hands over n bytes for fd: 1 when handed over; -1 with *err set where
-// an earlier write for fd failed, after which nothing more is written for
-// it; 0 where fd is no regular file or no thread can be had, and the
-// caller writes them itself.
+// an earlier write for fd failed, after which nothing handed over is
+// written for it until the failure is told; 0 where fd is no regular file
+// or no thread can be had, and the caller writes them itself.
 int write_behind(int fd, const char* s, std::size_t n, int* err);
 // Waits until every write handed over for fd is done: 0, or the error of
 // the first that failed.  With `forget`, fd is about to be closed, and may
 // be another file when it is next seen.
 int wait_behind(int fd, bool forget);
+// Each of the two tells a failure once: a later write is tried again.
 
 }  // namespace dos::posix

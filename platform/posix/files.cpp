@@ -140,10 +140,12 @@ long read(handle h, void* dst, std::size_t n, int* err) {
 
 bool write(handle h, const char* s, std::size_t n, int* err) {
     // Only the listing stops at a signal: what the console was given is
-    // still to reach it.
+    // still to reach it.  Nothing goes into a listing after a failure; the
+    // console is told of it and tries these bytes all the same.
     bool listing = h == pending.fd;
-    if (const int e = posix::wait_behind(static_cast<int>(h), false)) {
-        *err = e;
+    const int behind = posix::wait_behind(static_cast<int>(h), false);
+    if (behind && listing) {
+        *err = behind;
         return false;
     }
     while (n) {
@@ -156,7 +158,8 @@ bool write(handle h, const char* s, std::size_t n, int* err) {
         s += put;
         n -= static_cast<std::size_t>(put);
     }
-    return true;
+    if (behind) *err = behind;
+    return !behind;
 }
 
 bool write_behind(handle h, const char* s, std::size_t n, int* err) {
@@ -165,7 +168,12 @@ bool write_behind(handle h, const char* s, std::size_t n, int* err) {
         return false;
     }
     const int handed = posix::write_behind(static_cast<int>(h), s, n, err);
-    return handed ? handed > 0 : write(h, s, n, err);
+    if (handed > 0) return true;
+    if (handed == 0) return write(h, s, n, err);
+    // An earlier write failed, and is told: the console tries these bytes.
+    int also = 0;
+    if (h != pending.fd) write(h, s, n, &also);
+    return false;
 }
 
 int close(handle h) {
