@@ -43,11 +43,16 @@ public:
     }
 
     // Decodes the bytes that one read of the database brings, as far as
-    // the count covers them; false when there were none.
-    bool decode_read() {
+    // the count covers them; false, with the fault, where there were none
+    // or a space run's count could not be read.
+    bool decode_read(ReadFault* fault) {
         std::size_t avail;
-        const unsigned char* const s = fp.window(&avail);
-        if (avail == 0) return false;   // the file ended early, or a read failed
+        int err;
+        const unsigned char* const s = fp.window(&avail, &err);
+        if (avail == 0) {
+            *fault = {err ? ReadFault::FAILED : ReadFault::ENDED_EARLY, err};
+            return false;
+        }
         // DTA.size is `base` less what has been taken from the buffer.
         c_.s = c_.q = s;
         c_.base = DTA.size;
@@ -66,8 +71,8 @@ public:
         }
         fp.skip(static_cast<std::size_t>(c_.q - s));
         DTA.size = c_.base - (c_.q - s);
-        if (!whole) run_past_read();
-        return true;
+        if (!whole) *fault = run_past_read();
+        return fault->kind == ReadFault::NONE;
     }
 
     // Text after the last line end is a line as well; everything goes out,
@@ -110,15 +115,20 @@ private:
     }
 
     // A space run's code ended the read: its count is the first byte of the
-    // next read, 0 at the end of the file.  The room made for the last step
-    // holds the blanks.
-    void run_past_read() {
-        int b = fp.getc();
+    // next read, 0 at the end of the file (a fault only where the file's
+    // size holds it).  The room made for the last step holds the blanks.
+    ReadFault run_past_read() {
+        std::size_t avail;
+        int err;
+        const unsigned char* b = fp.window(&avail, &err);
+        const bool due = DTA.size > 0;
         DTA.size -= 1;
-        if (b >= 0) {
-            scan_blanks(c_.p, static_cast<unsigned>(b) ^ 0x1Au);
-            c_.p += static_cast<unsigned>(b) ^ 0x1Au;
-        }
+        if (err) return {ReadFault::FAILED, err};
+        if (avail == 0) return {due ? ReadFault::ENDED_EARLY : ReadFault::NONE, 0};
+        fp.skip(1);
+        scan_blanks(c_.p, *b ^ 0x1Au);
+        c_.p += *b ^ 0x1Au;
+        return {};
     }
 
     Scan c_{};
@@ -140,13 +150,15 @@ bool use_scanner(Scanner s) {
     return b != nullptr;
 }
 
-void NGBody() {
+ReadFault NGBody() {
     // The widest scan there is; the byte scan always is.
     static const Scanner widest_first[] = {Scanner::SSE2, Scanner::BYTE};
     for (Scanner s : widest_first)
         if (!scanning) scanning = scan_of(s);
     Body body;
-    while (DTA.size > 0 && !ot.error() && body.decode_read()) {
+    ReadFault fault;
+    while (DTA.size > 0 && !ot.error() && body.decode_read(&fault)) {
     }
     body.finish();
+    return fault;
 }

@@ -86,24 +86,27 @@ bool convert_match() {
 }
 
 bool convert_opened() {
-    NGHeader();
-    NGBody();
-    bool cut_short = DTA.size > 0;
-    int read_error = fp.error();
+    // The body stage runs after a fault of the header's too; the first fault
+    // is the one said.
+    ReadFault fault = NGHeader();
+    ReadFault body = NGBody();
+    if (fault.kind == ReadFault::NONE) fault = body;
     fp.close();
-    bool whole = !cut_short && !dos::interrupted();
-    bool written = ot.close(whole);
+    bool whole = fault.kind == ReadFault::NONE && !dos::interrupted();
+    bool unnamed;
+    bool written = ot.close(whole, &unnamed);
 
     if (dos::interrupted()) return false;
-    // A failed write stops the reading too: then the write is the fault.
-    if (cut_short && (read_error || !ot.error())) {
+    // A failed write stops the reading without a fault of its own.
+    if (fault.kind != ReadFault::NONE) {
         compose(Path, DTA.name);
-        complain("cannot read ", read_error ? dos::error_text(read_error) : "file ended early");
+        complain("cannot read ", fault.kind == ReadFault::FAILED ? dos::error_text(fault.error) : "file ended early");
         return false;
     }
-    if (!written || cut_short) {
+    if (!written) {
         listing_path();
-        complain("cannot write ", dos::error_text(ot.error()));
+        // Written whole, it could not take the name: the earlier file stays.
+        complain(unnamed ? "cannot replace " : "cannot write ", dos::error_text(ot.error()));
         return false;
     }
     return true;

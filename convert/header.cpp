@@ -24,18 +24,29 @@ char* text_at(char* to, const unsigned char* field, std::size_t n) {
     return to;
 }
 
+// Reads n bytes of the header into `to`.  Fewer are no fault where the
+// file's size (DTA.size left) holds no more; a read that fails always is.
+ReadFault read_part(unsigned char* to, std::size_t n) {
+    int err;
+    std::size_t got = fp.read(to, n, &err);
+    if (err) return {ReadFault::FAILED, err};
+    if (got < n && DTA.size > static_cast<std::int64_t>(got)) return {ReadFault::ENDED_EARLY, 0};
+    return {};
+}
+
 }  // namespace
 
-void NGHeader() {
+ReadFault NGHeader() {
     unsigned char signature[2] = {0, 0};
-    fp.read(signature, 2);
+    ReadFault fault = read_part(signature, 2);
     DTA.size -= 2;
-    if (signature[0] != 'N' || signature[1] != 'G') return;
+    if (fault.kind != ReadFault::NONE || signature[0] != 'N' || signature[1] != 'G') return fault;
 
     // The rest at once; bytes past the end of the file read as zeros.
     unsigned char rest[REST] = {};
-    fp.read(rest, REST);
+    fault = read_part(rest, REST);
     DTA.size -= REST;
+    if (fault.kind != ReadFault::NONE) return fault;
 
     // The texts, NUL-ended in Output: the title, then each credit.
     const unsigned char* field = rest + VALUES;
@@ -58,4 +69,5 @@ void NGHeader() {
                     "!credits:\n"
                     "%s\n%s\n%s\n%s\n%s\n",
                     title, credit[0], credit[1], credit[2], credit[3], credit[4]);
+    return {};
 }

@@ -39,6 +39,20 @@ bool asks_for_help(const char* arg) {
            (NGLIST_SLASH_HELP[0] && std::strcmp(arg, "/?") == 0);
 }
 
+// The argument as it was typed, for messages: verpat upper-cases it in
+// place.  One longer than the room is shown cut, ending in "...".
+char typed[dos::MAX_PATHLEN];
+
+void keep_typed(const char* arg) {
+    std::size_t n = std::strlen(arg);
+    if (n < sizeof typed) {
+        std::memcpy(typed, arg, n + 1);
+    } else {
+        std::memcpy(typed, arg, sizeof typed - 4);
+        std::memcpy(typed + sizeof typed - 4, "...", 4);
+    }
+}
+
 // What the console was given so far goes out; then the run ends as the
 // signal that interrupted it would have ended it.
 [[noreturn]] void end_interrupted() {
@@ -64,13 +78,14 @@ void convert_all(char** argv) {
             continue;
         }
         char here[] = "X.X";
+        keep_typed(arg);
         verpat(arg, Path);
         verpat(here, OPath);
         // Without a DOS name for the current directory, the matches could be
         // neither named nor found again: a relative name would lead
         // elsewhere.
         if (!Path[0] || !OPath[0]) {
-            complain("", arg, "the current directory has no DOS name");
+            complain("", typed, "the current directory has no DOS name");
             continue;
         }
 
@@ -95,6 +110,7 @@ int main(int, char** argv) {
         dos::std_error.print("nglist: standard output: %s\n", dos::error_text(dos::std_output.error()));
         exit_status = 1;
     }
-    dos::std_error.flush();
+    // Whatever failed on standard error is told by the status alone.
+    if (!dos::std_error.flush()) exit_status = 1;
     return exit_status;
 }

@@ -37,41 +37,42 @@ void InFile::close() {
     pos_ = len_ = 0;
 }
 
-bool InFile::fill() {
+// 0 with the buffer refilled, or empty at the end of the file; else the
+// code of the read that failed, now or before.
+int InFile::fill() {
     pos_ = len_ = 0;
-    if ((handle_ == -1 && !memory_) || err_) return false;
+    if (err_) return err_;
+    if (handle_ == -1 && !memory_) return 0;
     long n;
     if (memory_) {
         std::size_t k = std::min(memory_->size - memory_->at, memory_->most);
-        if (k == 0 && memory_->fault) {
-            err_ = memory_->fault;
-            return false;
-        }
+        if (k == 0 && memory_->fault) return err_ = memory_->fault;
         n = static_cast<long>(std::min(k, sizeof buf_));
         if (n) std::memcpy(buf_, memory_->data + memory_->at, static_cast<std::size_t>(n));
         memory_->at += static_cast<std::size_t>(n);
     } else {
         n = host::read(handle_, buf_, sizeof buf_, &err_);
+        if (n < 0) return err_;
     }
-    if (n <= 0) return false;
     len_ = static_cast<std::size_t>(n);
-    return true;
+    return 0;
 }
 
-int InFile::refill() { return fill() ? buf_[pos_++] : -1; }
+int InFile::refill() { return fill() == 0 && len_ ? buf_[pos_++] : -1; }
 
-const unsigned char* InFile::window(std::size_t* avail) {
-    if (pos_ == len_) fill();
+const unsigned char* InFile::window(std::size_t* avail, int* err) {
+    *err = pos_ == len_ ? fill() : 0;
     *avail = len_ - pos_;
     return buf_ + pos_;
 }
 
-std::size_t InFile::read(void* dst, std::size_t n) {
+std::size_t InFile::read(void* dst, std::size_t n, int* err) {
     auto* d = static_cast<unsigned char*>(dst);
     std::size_t got = 0;
+    *err = 0;
     while (got < n) {
         std::size_t avail;
-        const unsigned char* s = window(&avail);
+        const unsigned char* s = window(&avail, err);
         if (avail == 0) break;
         std::size_t k = std::min(avail, n - got);
         std::memcpy(d + got, s, k);
@@ -162,12 +163,13 @@ bool OutFile::holds_input(const char* path, const FileInfo& old, InFile& input) 
     static_assert(HEAD_CHECK <= sizeof buf_, "the head read fits the buffer");
     if (old.size != input.size() || old.stamp != input.info().stamp) return false;
     std::size_t avail;
-    const unsigned char* head = input.window(&avail);
+    int err = 0;
+    const unsigned char* head = input.window(&avail, &err);
+    if (err) return false;   // its reading fails, and says so
     std::size_t want = old.size < static_cast<std::int64_t>(HEAD_CHECK) ? static_cast<std::size_t>(old.size) : HEAD_CHECK;
     if (avail < want) want = avail;
     host::handle h;
     FileInfo info;
-    int err = 0;
     if (host::open_input(path, &h, &info, &err) != InFile::OPENED) return false;
     std::size_t got = 0;
     while (got < want) {
@@ -187,7 +189,7 @@ OutFile::Create OutFile::create(const char* path, InFile* input) {
     terminal_ = false;
     behind_ = false;
     tied_ = nullptr;
-    open_ = listing_ = false;
+    open_ = listing_ = console_ = false;
     host::Found old;
     if (!host::look(path, &old, &err_)) return FAILED;
     switch (old.kind) {
@@ -213,6 +215,7 @@ OutFile::Create OutFile::create(const char* path, InFile* input) {
 void OutFile::attach(Memory* m, bool text) {
     attach(0, text, false);
     open_ = false;   // no handle to write or close
+    console_ = false;
     memory_ = m;
 }
 
@@ -220,6 +223,7 @@ void OutFile::attach(std::intptr_t handle, bool text, bool terminal) {
     handle_ = handle;
     memory_ = nullptr;
     open_ = true;
+    console_ = true;
     text_ = text;
     terminal_ = terminal;
     behind_ = false;
@@ -229,10 +233,11 @@ void OutFile::attach(std::intptr_t handle, bool text, bool terminal) {
 }
 
 bool OutFile::flush(bool more) {
-    if (len_ && !err_ && (open_ || memory_)) {
+    const bool tried = !err_ || console_;
+    if (len_ && tried && (open_ || memory_)) {
         send(buf_, len_, more);
         if (terminal_) flushed_at_ = host::clock_ms();
-    } else if (behind_ && !more && !err_) {
+    } else if (behind_ && !more && tried) {
         host::write(handle_, buf_, 0, &err_);   // once what went behind is out
         behind_ = false;
     }
@@ -244,16 +249,19 @@ void OutFile::flush_now_and_then() {
     if (host::clock_ms() - flushed_at_ >= FLUSH_MS) flush();
 }
 
-bool OutFile::close(bool keep) {
+bool OutFile::close(bool keep, bool* unnamed) {
     flush();
     if (open_) {
         int e = host::close(handle_);
         if (e && !err_) err_ = e;
     }
+    bool named = true;
     if (listing_) {
         int e = 0;
-        if (!host::finish_output(keep && !err_, &e) && keep && !err_) err_ = e;
+        named = host::finish_output(keep && !err_, &e) || !keep || err_;
+        if (!named) err_ = e;
     }
+    if (unnamed) *unnamed = !named;
     bool kept = !err_ && (keep || !listing_);
     open_ = listing_ = false;
     memory_ = nullptr;
@@ -282,10 +290,10 @@ void OutFile::send(const char* s, std::size_t n, bool more) {
 // Puts bytes into the buffer as they are, making room for them first.
 void OutFile::emit(const char* s, std::size_t n) {
     if (tied_) tied_->flush();
-    if (err_) return;
+    if (err_ && !console_) return;
     if (len_ + n > sizeof buf_ || (len_ == 0 && n >= sizeof buf_ / 2)) {
         flush(true);
-        if (err_) return;   // nothing goes out after what was lost
+        if (err_ && !console_) return;   // nothing goes into a listing after what was lost
         if (n >= sizeof buf_ / 2) {   // large enough to go out as it is
             send(s, n, true);
             return;

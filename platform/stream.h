@@ -1,6 +1,7 @@
 // Buffered byte streams over DOS paths: a database opened for reading, a
-// listing created in text mode, and the console.  Every failure is kept in
-// the stream (error()) so that callers check once, after the fact.
+// listing created in text mode, and the console.  A read gives its failure
+// with what it read; a write's is kept in the stream (error()) so that
+// callers check once, after the fact.
 #pragma once
 
 #include "config.h"
@@ -53,13 +54,16 @@ public:
     void open(Memory* m);
     void close();
 
-    // Reads up to `n` bytes into `dst`; gives how many it read.
-    std::size_t read(void* dst, std::size_t n);
+    // Reads up to `n` bytes into `dst`; gives how many it read, fewer only
+    // at the end of the file or where a read failed.  *err gets 0, or the
+    // failure's errno-style code; a stream that failed fails again.
+    std::size_t read(void* dst, std::size_t n, int* err);
     // The next byte, or -1 at the end of the file or on a read error.
     int getc() { return pos_ < len_ ? buf_[pos_++] : refill(); }
     // The bytes buffered and not yet taken, refilling when there are none;
-    // 0 bytes at the end of the file or on a read error.
-    const unsigned char* window(std::size_t* avail);
+    // 0 bytes at the end of the file or where a read failed, *err as read()
+    // gives it.
+    const unsigned char* window(std::size_t* avail, int* err);
     void skip(std::size_t n) { pos_ += n; }
 
     int error() const { return err_; }   // errno-style code, 0 if none
@@ -70,7 +74,7 @@ public:
 
 private:
     int refill();
-    bool fill();
+    int fill();
 
     std::intptr_t handle_ = -1;
     Memory* memory_ = nullptr;
@@ -97,8 +101,10 @@ public:
     Create create(const char* path, InFile* input);
     // Writes what is buffered and closes.  A listing from create() then
     // takes its name, with `keep` and if nothing written was lost, or is
-    // removed.  True if all was written (and the listing kept).
-    bool close(bool keep = true);
+    // removed.  True if all was written (and the listing kept).  Where
+    // given, *unnamed tells a listing all written whose name could not be
+    // taken (error() says why).
+    bool close(bool keep = true, bool* unnamed = nullptr);
 
     // Writes `n` bytes; in text mode each line feed goes out as CR LF.
     void write(const char* s, std::size_t n);
@@ -182,6 +188,9 @@ private:
     bool text_ = false;
     bool terminal_ = false;
     bool stored_ = false;   // the buffer holds a database's text, for a terminal
+    // A console stream: its failure is kept for the end of the run, and its
+    // next write tried all the same (a disk that filled may have room again).
+    bool console_ = false;
     bool behind_ = false;   // the last write may still be going out (host::write_behind)
     std::uint64_t flushed_at_ = 0;
     int err_ = 0;

@@ -3,6 +3,7 @@
 #include "tempdir.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <pty.h>
 #include <termios.h>
 #include <signal.h>
@@ -17,6 +18,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -44,6 +46,10 @@ const Target& target() {
     return t;
 }
 
+// Whether faults can be injected into the program (tests/faults): not into
+// Wine, nor into a program linked statically.
+bool faults_reach() { return NGLIST_FAULTS[0] && !target().windows; }
+
 // The console's line ends, CR LF on Windows, made plain for comparison.
 std::string plain_lines(std::string s) {
     if (!target().windows) return s;
@@ -66,6 +72,10 @@ struct Console {
     bool stdout_broken = false;    // a pipe that nobody reads
     std::vector<int> closed;       // descriptors closed at the start
     rlim_t file_limit = 0;         // largest file the run may write, if any
+    // Faults injected (tests/faults): FAULTS_* variables and their values.
+    std::vector<std::pair<std::string, std::string>> faults;
+    uid_t user = 0;                // run as this user, by a test run as root
+    std::string program;           // a copy of the build's nglist to run instead
 };
 
 // Runs nglist with `args` in directory `cwd`.
@@ -103,7 +113,12 @@ Outcome nglist(const TempDir& tmp, const std::string& cwd, std::vector<std::stri
             r.rlim_cur = console.file_limit;
             setrlimit(RLIMIT_FSIZE, &r);
         }
+        if (console.user && (setgroups(0, nullptr) != 0 || setgid(console.user) != 0 || setuid(console.user) != 0))
+            _exit(125);
+        if (!console.faults.empty()) setenv("LD_PRELOAD", NGLIST_FAULTS, 1);
+        for (const auto& [name, value] : console.faults) setenv(name.c_str(), value.c_str(), 1);
         std::vector<std::string> command = target().command;
+        if (!console.program.empty()) command = {console.program};
         std::vector<char*> argv;
         for (std::string& a : command) argv.push_back(a.data());
         for (std::string& a : args) argv.push_back(a.data());
@@ -542,6 +557,44 @@ TEST_F(CliSafety, ClosedStandardStreamsNeverLeadConsoleTextIntoAListing) {
     }
 }
 
+// A console stream on a disk that fills and empties again: the write that
+// failed is lost, the later ones go out, and the run's status stays 1.
+TEST_F(CliSafety, AConsoleStreamThatFailedTriesAgainAtItsNextWrite) {
+    if (!faults_reach()) GTEST_SKIP() << "no faults reach this program";
+    // A's progress fills standard error's buffer many times over.
+    tmp.write("a.ng", database(many_lines()));
+    tmp.write("c.ng", database("c\n"));
+    tmp.mkdir("B.TXT");
+    tmp.write("b.ng", database("b\n"));
+    const std::string refused = "nglist: cannot create " + root + "\\B.TXT: is a directory\n";
+    const std::string progress = "0 \r" + kClear;
+    struct Case {
+        const char* what;
+        const char* failing;   // .out or .err
+        std::vector<std::string> args;
+        std::string out_ends, err_ends;
+        std::string err_has;
+    } cases[] = {
+        {"standard error", ".err", {"*.NG"}, file_line(root + "\\C.NG") + kHeaderReport, progress, refused},
+        {"standard error alone", ".err", {"A.NG"}, kHeaderReport, kClear, ""},
+        {"standard output", ".out", {"B.NG", "C.NG"}, file_line(root + "\\C.NG") + kHeaderReport,
+         "nglist: standard output: " + std::string(std::strerror(ENOSPC)) + "\n", refused},
+    };
+    for (const Case& c : cases) {
+        Console console;
+        console.faults = {{"FAULTS_WRITE", tmp / c.failing}, {"FAULTS_WRITE_TIMES", "1"}};
+        tmp.write(c.failing, "");
+        Outcome r = nglist(tmp, tmp.path(), c.args, console);
+        EXPECT_EQ(r.status, 1) << c.what;
+        auto ends = [](const std::string& s, const std::string& end) {
+            return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+        };
+        EXPECT_TRUE(ends(r.out, c.out_ends)) << c.what << ": " << r.out.substr(0, 400);
+        EXPECT_TRUE(ends(r.err, c.err_ends)) << c.what << ": " << r.err.substr(r.err.size() > 400 ? r.err.size() - 400 : 0);
+        EXPECT_NE(r.err.find(c.err_has), std::string::npos) << c.what;
+    }
+}
+
 TEST_F(CliSafety, AReaderThatGoesAwayStopsNoConversion) {
     // Names of one length: m100.ng to m139.ng.
     auto name = [](int i, const char* stem, const char* ext) {
@@ -618,12 +671,39 @@ TEST_F(CliMessages, ACurrentDirectoryWithoutADosNameIsReported) {
     tmp.mkdir("a\\b/SUB");
     tmp.write("a\\b/SUB/x.ng", database("wanted\n"));
     tmp.write("a\\b/x.ng", database("another file\n"));
-    Outcome r = nglist(tmp, tmp / "a\\b", {"SUB\\*.NG", "*.NG"});
+    // Each named as it was typed, not as searched.
+    const std::string host = tmp / "a\\b/SUB/x.ng";
+    Outcome r = nglist(tmp, tmp / "a\\b", {"SUB\\*.NG", "*.ng", host});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "nglist: SUB\\*.NG: the current directory has no DOS name\n"
-                     "nglist: *.NG: the current directory has no DOS name\n");
+                     "nglist: *.ng: the current directory has no DOS name\n"
+                     "nglist: " + host + ": the current directory has no DOS name\n");
     EXPECT_FALSE(tmp.exists("a\\b/X.TXT"));
+}
+
+// In a sticky directory only a file's owner may replace it: the new
+// listing is written whole, and then cannot take the name.
+TEST_F(CliMessages, AListingThatCannotTakeItsNameCannotBeReplaced) {
+    if (target().windows) GTEST_SKIP() << "a sticky directory of the host's own";
+    if (geteuid() != 0) GTEST_SKIP() << "another user's file is made by root";
+    ASSERT_EQ(chmod(tmp.path().c_str(), 0755), 0);
+    tmp.mkdir("shared");
+    ASSERT_EQ(chmod((tmp / "shared").c_str(), 01777), 0);
+    tmp.write("shared/a.ng", database("a\n"));
+    tmp.write("shared/A.TXT", "earlier");
+    ASSERT_EQ(chmod((tmp / "shared/A.TXT").c_str(), 0666), 0);
+    // The build's own may lie where that user cannot reach it.
+    std::filesystem::copy_file(NGLIST_BIN, tmp / "nglist");
+    Console console;
+    console.user = 65534;   // nobody
+    console.program = tmp / "nglist";
+    Outcome r = nglist(tmp, tmp / "shared", {"A.NG"}, console);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "0 \r" + kClear + "nglist: cannot replace " + root + "\\SHARED\\A.TXT: " +
+                         std::strerror(EPERM) + "\n");
+    EXPECT_EQ(tmp.read("shared/A.TXT"), "earlier");
+    EXPECT_EQ(names_in(tmp / "shared", ".nglist-"), std::vector<std::string>{});
 }
 
 // A folder that may be passed through but not listed (mode 711 for
@@ -819,6 +899,40 @@ TEST_F(CliWhole, AFailedWriteLeavesTheEarlierListingAndTheRunGoesOn) {
     }
 }
 
+TEST_F(CliWhole, AReadThatFailsIsSaidAndLeavesTheEarlierListing) {
+    if (!faults_reach()) GTEST_SKIP() << "no faults reach this program";
+    // The last byte a space run's count, which comes in a read of its own.
+    const std::string run_at_end = database("a\nb     ");
+    ASSERT_EQ(static_cast<unsigned char>(run_at_end[run_at_end.size() - 2]), ng::RAW_SPACE_RUN);
+    struct Case {
+        const char* what;
+        std::string db;
+        std::size_t good;   // bytes read before the failure
+    } cases[] = {
+        {"in the signature", database(""), 1},
+        {"in the header of a database of its length", database(""), 10},
+        {"in the header of a longer one", database("one\ntwo\n"), 100},
+        {"in the body", database("one\ntwo\n"), 378 + 4},
+        {"at a space run's count", run_at_end, run_at_end.size() - 1},
+    };
+    const std::string said = "nglist: cannot read " + root + "\\A.NG: " + std::strerror(EIO) + "\n";
+    for (const Case& c : cases) {
+        tmp.write("a.ng", c.db);
+        tmp.write("b.ng", database("b\n"));
+        tmp.write("A.TXT", "earlier");
+        Console console;
+        console.faults = {{"FAULTS_READ", tmp / "a.ng"}, {"FAULTS_READ_AFTER", std::to_string(c.good)}};
+        Outcome r = nglist(tmp, tmp.path(), {"A.NG", "B.NG"}, console);
+        EXPECT_EQ(r.status, 1) << c.what;
+        EXPECT_NE(r.err.find(said), std::string::npos) << c.what << ": " << r.err;
+        EXPECT_EQ(r.err.find("nglist:"), r.err.find(said)) << c.what << ": said once";
+        EXPECT_EQ(r.err.rfind("nglist:"), r.err.find(said)) << c.what << ": said once";
+        EXPECT_EQ(tmp.read("A.TXT"), "earlier") << c.what;
+        EXPECT_EQ(tmp.read("B.TXT"), kHeaderListing + "b\r\n") << c.what;
+        EXPECT_EQ(scratch(), std::vector<std::string>{}) << c.what;
+    }
+}
+
 TEST_F(CliWhole, TwoRunsInOneDirectoryEachWriteWholeListings) {
     // The first run is held in the middle of its listing while the second
     // writes the same listing from start to end.
@@ -882,9 +996,9 @@ TEST_F(CliWhole, ListingsAreWholeWhereNoFileCanBeUnnamed) {
     EXPECT_EQ(scratch("real"), std::vector<std::string>{});
 }
 
-// A listing this user may not write is not replaced (root may write any).
+// A read-only listing (no write bits) is not replaced, whoever runs: root
+// too, as DOS refuses a read-only file.
 TEST_F(CliSafety, AReadOnlyListingIsRefused) {
-    if (!target().windows && geteuid() == 0) GTEST_SKIP() << "root may write any file";
     tmp.write("a.ng", database("a\n"));
     tmp.write("b.ng", database("b\n"));
     tmp.write("A.TXT", "earlier");
@@ -908,6 +1022,30 @@ TEST_F(CliWhole, AReplacedListingKeepsItsPermissions) {
     struct stat st;
     ASSERT_EQ(stat((tmp / "A.TXT").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+// Carrying the bits over is a courtesy: a file system that refuses chmod
+// (FUSE views, network mounts) still gets the listing.
+TEST_F(CliWhole, ARefusedChmodCostsNoListing) {
+    if (!faults_reach()) GTEST_SKIP() << "no faults reach this program";
+    struct Case {
+        int refusal;
+        bool made;
+    } cases[] = {{ENOSYS, true}, {EPERM, true}, {EOPNOTSUPP, true}, {EIO, false}};
+    tmp.write("a.ng", database("a\n"));
+    for (const Case& c : cases) {
+        tmp.write("A.TXT", "earlier");
+        ASSERT_EQ(chmod((tmp / "A.TXT").c_str(), 0640), 0);
+        Console console;
+        console.faults = {{"FAULTS_CHMOD_ERRNO", std::to_string(c.refusal)}};
+        Outcome r = nglist(tmp, tmp.path(), {"A.NG"}, console);
+        EXPECT_EQ(r.status, c.made ? 0 : 1) << c.refusal << ": " << r.err;
+        EXPECT_EQ(tmp.read("A.TXT"), c.made ? kHeaderListing + "a\r\n" : "earlier") << c.refusal;
+        if (!c.made) {
+            EXPECT_EQ(r.err, "nglist: cannot create " + root + "\\A.TXT: " + std::strerror(c.refusal) + "\n");
+        }
+        EXPECT_EQ(scratch(), std::vector<std::string>{}) << c.refusal;
+    }
 }
 
 // ---- never the database, standard output or standard error

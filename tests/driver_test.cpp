@@ -44,23 +44,28 @@ Outcome convert(const std::string& db, std::int64_t lost, int fault, std::size_t
 
 TEST(Driver, SaysWhatStoppedAConversion) {
     const std::string db = ng::header("Guide", {"", "", "", "", ""}) + ng::body(std::string(2000, 'x') + "\n");
+    const std::string failed = "nglist: cannot read C:\\GUIDES\\TOOLS.NG: " + std::string(dos::error_text(EIO)) + "\n";
+    const std::string early = "nglist: cannot read C:\\GUIDES\\TOOLS.NG: file ended early\n";
     struct Case {
         const char* what;
+        std::size_t kept;   // bytes of the database there are to read
         std::int64_t lost;
         int fault;
         std::size_t room;
         bool converted;
         std::string said;
     } cases[] = {
-        {"whole", 0, 0, 65536, true, ""},
-        {"a read that fails", 100, EIO, 65536, false,
-         "nglist: cannot read C:\\GUIDES\\TOOLS.NG: " + std::string(dos::error_text(EIO)) + "\n"},
-        {"a file that ends early", 100, 0, 65536, false, "nglist: cannot read C:\\GUIDES\\TOOLS.NG: file ended early\n"},
-        {"a full listing", 0, 0, 500, false,
+        {"whole", db.size(), 0, 0, 65536, true, ""},
+        {"a read that fails", db.size(), 100, EIO, 65536, false, failed},
+        {"a file that ends early", db.size(), 100, 0, 65536, false, early},
+        // Where the header is all there is to the file's size.
+        {"a read that fails in the header", 10, 368, EIO, 65536, false, failed},
+        {"a file that ends in its header", 10, 368, 0, 65536, false, early},
+        {"a full listing", db.size(), 0, 0, 500, false,
          "nglist: cannot write C:\\WORK\\TOOLS.TXT: " + std::string(dos::error_text(ENOSPC)) + "\n"},
     };
     for (const Case& c : cases) {
-        Outcome r = convert(db, c.lost, c.fault, c.room);
+        Outcome r = convert(db.substr(0, c.kept), c.lost, c.fault, c.room);
         EXPECT_EQ(r.converted, c.converted) << c.what;
         EXPECT_EQ(r.messages, c.said) << c.what;
     }

@@ -79,9 +79,10 @@ protected:
         dos::InFile in;
         if (in.open(path.c_str()) != dos::InFile::OPENED) return "<cannot open>";
         std::string got(64, '\0');
-        got.resize(in.read(&got[0], got.size()));
+        int err;
+        got.resize(in.read(&got[0], got.size(), &err));
         in.close();
-        return got;
+        return err ? "<cannot read>" : got;
     }
 
     TempDir tmp;

@@ -159,7 +159,9 @@ TEST_F(Search, TheSearchAndTheOpenTakeTheSameCaseVariant) {
         dos::InFile in;
         ASSERT_EQ(in.open((std::string("C:\\") + f.name).c_str()), dos::InFile::OPENED) << f.name;
         std::string text(64, '\0');
-        text.resize(in.read(&text[0], text.size()));
+        int err;
+        text.resize(in.read(&text[0], text.size(), &err));
+        EXPECT_EQ(err, 0) << f.name;
         texts.push_back(text);
     }
     EXPECT_EQ(found, (Names{"BETA.NG", "GAMMA.NG"}));

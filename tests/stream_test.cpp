@@ -55,7 +55,9 @@ TEST_F(Streams, OpensOnlyRegularFilesAndNeverBlocks) {
     EXPECT_EQ(in.open("C:\\NOSUCH.NG"), dos::InFile::FAILED);
     ASSERT_EQ(in.open("C:\\FILE.NG"), dos::InFile::OPENED);
     char buf[4] = {};
-    EXPECT_EQ(in.read(buf, sizeof buf), 2u);
+    int err;
+    EXPECT_EQ(in.read(buf, sizeof buf, &err), 2u);
+    EXPECT_EQ(err, 0);
     EXPECT_EQ(in.getc(), -1);
     in.close();
 }
@@ -135,10 +137,12 @@ TEST_F(Streams, ReadsAndWritesMemoryInPlaceOfFiles) {
     EXPECT_EQ(in.size(), 10);
     EXPECT_FALSE(in.id().known);
     std::size_t avail;
-    in.window(&avail);
+    int err;
+    in.window(&avail, &err);
     EXPECT_EQ(avail, 4u);
     char all[16] = {};
-    EXPECT_EQ(in.read(all, sizeof all), 10u);
+    EXPECT_EQ(in.read(all, sizeof all, &err), 10u);
+    EXPECT_EQ(err, 0);
     EXPECT_STREQ(all, "abcdefghij");
     EXPECT_EQ(in.getc(), -1);
     in.close();

@@ -33,7 +33,7 @@ struct File {
     int fd = -1;
     bool regular = false;
     unsigned queued = 0;
-    int err = 0;   // the first failure: nothing more goes out
+    int err = 0;   // the first failure: nothing more goes out until it is told
 };
 File files[4];
 
@@ -148,6 +148,7 @@ int write_behind(int fd, const char* s, std::size_t n, bool listing, int* err) {
         n -= k;
     }
     const int e = f ? f->err ? f->err : waiting ? 0 : EINTR : 0;
+    if (f) f->err = 0;   // told now: a later write is tried again
     pthread_mutex_unlock(&lock);
     if (e) *err = e;
     return e ? -1 : f ? 1 : 0;
@@ -162,6 +163,7 @@ int wait_behind(int fd, bool forget, bool listing) {
         while (f->queued && (waiting = wait_piece(&done, listing))) {
         }
         e = waiting ? f->err : GAVE_UP;
+        if (waiting) f->err = 0;   // told now
         if (forget && waiting) f->fd = -1;
     }
     pthread_mutex_unlock(&lock);

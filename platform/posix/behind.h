@@ -14,9 +14,10 @@ namespace dos::posix {
 // EINTR, and a wait_behind() gives GAVE_UP.
 
 // Hands over n bytes for fd: 1 when handed over; -1 with *err set where
-// an earlier write for fd failed, after which nothing more is written for
-// it, or a signal ended the wait; 0 where fd is no regular file or no
-// thread can be had, and the caller writes them itself.
+// an earlier write for fd failed, after which nothing handed over is
+// written for it until the failure is told, or a signal ended the wait; 0
+// where fd is no regular file or no thread can be had, and the caller
+// writes them itself.
 int write_behind(int fd, const char* s, std::size_t n, bool listing, int* err);
 // Waits until every write handed over for fd is done: 0, or the error of
 // the first that failed.  With `forget`, fd is about to be closed, and may
@@ -24,5 +25,6 @@ int write_behind(int fd, const char* s, std::size_t n, bool listing, int* err);
 // wait, with writes of fd still to go: fd is not forgotten.
 constexpr int GAVE_UP = -1;
 int wait_behind(int fd, bool forget, bool listing);
+// Each of the two tells a failure once: a later write is tried again.
 
 }  // namespace dos::posix

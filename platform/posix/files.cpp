@@ -128,6 +128,9 @@ bool unnamed_can_be_named() {
     return can;
 }
 
+// A chmod that the file system does not do, rather than one that failed.
+bool refused(int err) { return err == ENOSYS || err == EPERM || err == EOPNOTSUPP || err == ENOTSUP; }
+
 // The permission bits that a new file's mode loses.
 mode_t creation_mask() {
     static const mode_t mask = [] {
@@ -153,10 +156,14 @@ long read(handle h, void* dst, std::size_t n, int* err) {
 
 bool write(handle h, const char* s, std::size_t n, int* err) {
     // The listing stops at a signal; what the console was given is still
-    // to reach it, for a moment (posix::give_up).
+    // to reach it, for a moment (posix::give_up).  Nothing goes into a
+    // listing after a failure; the console is told of it and tries these
+    // bytes all the same.
     const bool listing = h == pending.fd;
-    if (const int e = posix::wait_behind(static_cast<int>(h), false, listing)) {
-        *err = e == posix::GAVE_UP ? EINTR : e;
+    int behind = posix::wait_behind(static_cast<int>(h), false, listing);
+    if (behind == posix::GAVE_UP) behind = EINTR;
+    if (behind && (listing || behind == EINTR)) {
+        *err = behind;
         return false;
     }
     while (n) {
@@ -173,7 +180,8 @@ bool write(handle h, const char* s, std::size_t n, int* err) {
         s += put;
         n -= static_cast<std::size_t>(put);
     }
-    return true;
+    if (behind) *err = behind;
+    return !behind;
 }
 
 bool write_behind(handle h, const char* s, std::size_t n, int* err) {
@@ -183,7 +191,13 @@ bool write_behind(handle h, const char* s, std::size_t n, int* err) {
         return false;
     }
     const int handed = posix::write_behind(static_cast<int>(h), s, n, listing, err);
-    return handed ? handed > 0 : write(h, s, n, err);
+    if (handed > 0) return true;
+    if (handed == 0) return write(h, s, n, err);
+    // An earlier write failed, and is told: the console tries these bytes,
+    // unless the run is ending.
+    int also = 0;
+    if (!listing && *err != EINTR) write(h, s, n, &also);
+    return false;
 }
 
 // An unnamed listing is closed by finish_output(), once it has its name.
@@ -264,13 +278,15 @@ bool look(const char* path, Found* found, int* err) {
         found->kind = Found::REGULAR;
         found->info = info_of(st);
         found->attributes = st.st_mode & 0777;   // never the set-id bits
-        // What this user could not have written is not replaced either.
-        // The owner's write bit (or root) answers that without the system
-        // being asked; ACLs, groups and others' files need the question.
+        // A file without write bits is read-only whoever runs, root too,
+        // as DOS has it.  What this user could not have written is not
+        // replaced either: the owner's write bit (or root) answers that
+        // without the system being asked; ACLs, groups and others' files
+        // need the question.
         static const uid_t me = geteuid();
         bool writable = me == 0 || (st.st_uid == me && (st.st_mode & S_IWUSR));
-        found->read_only =
-            !writable && faccessat(AT_FDCWD, listing_path.host.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES;
+        found->read_only = (st.st_mode & 0222) == 0 || (!writable &&
+            faccessat(AT_FDCWD, listing_path.host.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES);
     }
     return true;
 }
@@ -341,9 +357,10 @@ OutFile::Create create_output(const char* path, const Found& old, handle* h, int
     pending.replaces = old.kind != Found::NONE;
     int fd = new_file(dir);
     // The listing it replaces keeps its permissions, where the new file
-    // did not get them from the umask already.
+    // did not get them from the umask already and the file system lets it:
+    // a refusal (FUSE views, network mounts) costs no listing.
     if (fd >= 0 && old.kind == Found::REGULAR && old.attributes != (0666 & ~creation_mask()) &&
-        fchmod(fd, old.attributes) != 0) {
+        fchmod(fd, old.attributes) != 0 && !refused(errno)) {
         *err = errno;
         ::close(fd);
         if (!pending.unnamed) ::unlinkat(dir, pending.scratch.c_str(), 0);

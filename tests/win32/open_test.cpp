@@ -58,7 +58,9 @@ TEST(CaseVariants, TheSearchAndTheOpenTakeTheNameLinuxTakes) {
             auto in = std::make_unique<dos::InFile>();
             ASSERT_EQ(in->open((std::string("D:\\CASE\\") + f.name).c_str()), dos::InFile::OPENED) << f.name;
             std::string text(64, '\0');
-            text.resize(in->read(&text[0], text.size()));
+            int err;
+            text.resize(in->read(&text[0], text.size(), &err));
+            EXPECT_EQ(err, 0) << f.name;
             texts.push_back(text);
         }
         EXPECT_EQ(names, (std::vector<std::string>{"BETA.NG", "GAMMA.NG"})) << pattern;
