@@ -66,6 +66,32 @@ TEST_F(Listing, AFileOfTheSameNameInAnotherCaseIsReplaced) {
     EXPECT_EQ(wtest::get(L"D:\\CASE\\tools.txt"), "new\r\n");
 }
 
+// D:\TWINS is made by the test runner from the host's side, a case-sensitive
+// folder: Q.Txt, Q.tXT and q.txt, and in D:\TWINS\UPPER Q.tXT, Q.TXT and
+// q.txt, each holding its own name.  The listing replaces the name a search
+// reads, the one in upper case, else the byte-wise smallest, whichever the
+// system would open.
+TEST_F(Listing, OfNamesThatDifferOnlyInCaseReplacesTheOneASearchReads) {
+    if (!wtest::exists(L"D:\\TWINS\\UPPER")) GTEST_SKIP() << "no host names made in D:\\TWINS";
+    struct Case {
+        const char* dir;
+        std::wstring picked;
+        std::vector<std::wstring> others;
+    } cases[] = {
+        {"D:\\TWINS", L"Q.Txt", {L"Q.tXT", L"q.txt"}},
+        {"D:\\TWINS\\UPPER", L"Q.TXT", {L"Q.tXT", L"q.txt"}},
+    };
+    for (const Case& c : cases) {
+        std::wstring dir(c.dir, c.dir + std::strlen(c.dir));
+        for (const std::wstring& name : c.others) ASSERT_TRUE(wtest::put(dir + L"\\" + name, "kept"));
+        ASSERT_EQ(out->create((std::string(c.dir) + "\\Q.TXT").c_str(), nullptr), dos::OutFile::CREATED) << c.dir;
+        out->puts("new\n");
+        ASSERT_TRUE(out->close()) << c.dir;
+        EXPECT_EQ(wtest::get(dir + L"\\" + c.picked), "new\r\n") << c.dir;
+        for (const std::wstring& name : c.others) EXPECT_EQ(wtest::get(dir + L"\\" + name), "kept") << c.dir;
+    }
+}
+
 TEST_F(Listing, IsKeptWholeOrNotAtAll) {
     ASSERT_TRUE(wtest::fresh_dir(L"D:\\WHOLE"));
     ASSERT_TRUE(wtest::put(L"D:\\WHOLE\\A.TXT", "earlier"));

@@ -41,6 +41,11 @@ cp examples/SAMPLE.NG "$work/d/odd/what?.ng"
 # D:\CASE, each file holding its own name.
 mkdir "$work/d/case"
 for name in Beta.ng beta.ng Gamma.ng gamma.ng GAMMA.nG; do printf %s "$name" > "$work/d/case/$name"; done
+# Listings' names in other cases, for the one a listing replaces: D:\TWINS,
+# where none is in upper case, and D:\TWINS\UPPER, where one is.
+mkdir -p "$work/d/twins/upper"
+for name in Q.Txt Q.tXT q.txt; do printf %s "$name" > "$work/d/twins/$name"; done
+for name in Q.tXT Q.TXT q.txt; do printf %s "$name" > "$work/d/twins/upper/$name"; done
 wine_stop   # the next start sees the new drive
 
 ctest --test-dir build-win --output-on-failure
