@@ -58,6 +58,8 @@ bool InFile::fill() {
     return true;
 }
 
+bool InFile::now(FileInfo* info) const { return handle_ != -1 && host::identify(handle_, info); }
+
 int InFile::refill() { return fill() ? buf_[pos_++] : -1; }
 
 const unsigned char* InFile::window(std::size_t* avail) {
@@ -94,13 +96,14 @@ bool same_file(const FileId& a, const FileId& b) { return a.known && b.known && 
 }  // namespace
 
 // Whether the regular file `path`, of `old`'s size and time, holds what
-// `input` begins with.  Where the host cannot tell two names of one file
-// apart (another view of the same folder, another drive letter for it),
-// its content can.  The candidate's bytes are read into this stream's
-// buffer, which holds nothing yet.
-bool OutFile::holds_input(const char* path, const FileInfo& old, InFile& input) {
+// `input` begins with, the database being of the size and time `as`.
+// Where the host cannot tell two names of one file apart (another view of
+// the same folder, another drive letter for it), its content can.  The
+// candidate's bytes are read into this stream's buffer, which holds
+// nothing yet.
+bool OutFile::holds_input(const char* path, const FileInfo& old, const FileInfo& as, InFile& input) {
     static_assert(HEAD_CHECK <= sizeof buf_, "the head read fits the buffer");
-    if (old.size != input.size() || old.stamp != input.info().stamp) return false;
+    if (old.size != as.size || old.stamp != as.stamp) return false;
     std::size_t avail;
     const unsigned char* head = input.window(&avail);
     std::size_t want = old.size < static_cast<std::int64_t>(HEAD_CHECK) ? static_cast<std::size_t>(old.size) : HEAD_CHECK;
@@ -117,6 +120,19 @@ bool OutFile::holds_input(const char* path, const FileInfo& old, InFile& input) 
     }
     host::close(h);   // read only: its close loses nothing
     return got == want && std::memcmp(buf_, head, want) == 0;
+}
+
+// Whether the regular file `path`, as `old` tells of it, is the database
+// `input`.  Where the host tells no volume (Windows), a file's index and
+// time of making can be matched by a file on another volume (two fresh
+// file systems number their first files alike): those agreeing, the
+// file's size and first bytes confirm it, against the database as it is
+// now, should it have grown since it was opened.
+bool OutFile::is_input(const char* path, const FileInfo& old, InFile& input) {
+    if (!same_file(old.id, input.id())) return holds_input(path, old, input.info(), input);
+    if (old.id.decides(input.id())) return true;
+    FileInfo now;
+    return holds_input(path, old, input.now(&now) ? now : input.info(), input);
 }
 
 OutFile::Create OutFile::create(const char* path, InFile* input) {
@@ -136,8 +152,7 @@ OutFile::Create OutFile::create(const char* path, InFile* input) {
     case host::Found::DIRECTORY: return IS_DIRECTORY;
     case host::Found::OTHER: return NOT_REGULAR;
     case host::Found::REGULAR:
-        if (input && (same_file(old.info.id, input->id()) || holds_input(path, old.info, *input)))
-            return IS_INPUT;
+        if (input && is_input(path, old.info, *input)) return IS_INPUT;
         if (same_file(old.info.id, console_files[0].id)) return IS_STDOUT;
         if (same_file(old.info.id, console_files[1].id)) return IS_STDERR;
         if (old.read_only) return READ_ONLY;

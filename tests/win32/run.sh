@@ -21,7 +21,7 @@ cmake -S . -B build > /dev/null
 cmake --build build --parallel "$JOBS" --target cli_tests nglist
 
 work=$(mktemp -d)
-trap 'wine_stop; rm -rf "$work"' EXIT
+trap 'wine_stop; umount "$work/t" "$work/u" 2> /dev/null; rm -rf "$work"' EXIT
 wine_prefix "$work/prefix"
 mkdir "$work/d"
 ln -s "$work/d" "$WINEPREFIX/dosdevices/d:"
@@ -46,7 +46,23 @@ for name in Beta.ng beta.ng Gamma.ng gamma.ng GAMMA.nG; do printf %s "$name" > "
 mkdir -p "$work/d/twins/upper"
 for name in Q.Txt Q.tXT q.txt; do printf %s "$name" > "$work/d/twins/$name"; done
 for name in Q.tXT Q.TXT q.txt; do printf %s "$name" > "$work/d/twins/upper/$name"; done
-wine_stop   # the next start sees the new drive
+# Two file systems of their own as T: and U:, each of whose first files
+# takes the same number: T:\A.NG and the user's own U:\A.TXT, of one index
+# and one time.  Mounted where the script may (as root).
+volumes=
+mkdir "$work/t" "$work/u"
+if [ "$(id -u)" -eq 0 ] && mount -t tmpfs -o size=1m nglist-t "$work/t" 2> /dev/null &&
+  mount -t tmpfs -o size=1m nglist-u "$work/u" 2> /dev/null; then
+  cp examples/SAMPLE.NG "$work/t/A.NG"
+  echo "the user's own" > "$work/u/A.TXT"
+  touch -r "$work/t/A.NG" "$work/u/A.TXT"
+  if [ "$(stat -c %i "$work/t/A.NG")" = "$(stat -c %i "$work/u/A.TXT")" ]; then
+    volumes=yes
+    ln -s "$work/t" "$WINEPREFIX/dosdevices/t:"
+    ln -s "$work/u" "$WINEPREFIX/dosdevices/u:"
+  fi
+fi
+wine_stop   # the next start sees the new drives
 
 ctest --test-dir build-win --output-on-failure
 # What no test can see from within Wine: the links are still links, and
@@ -66,6 +82,17 @@ wine_same_as_linux "$PWD/examples/SAMPLE.NG" "$PWD/build/nglist" "$PWD/build-win
 echo "nglist.exe: same listing and console text as the Linux build"
 
 exe="$PWD/build-win/nglist.exe"
+
+# A file on another volume with the database's index and time is not it:
+# U:\A.TXT is replaced by T:\A.NG's listing.
+if [ -n "$volumes" ]; then
+  (cd "$work/u" && wine "$exe" 'T:\A.NG' > "$work/volumes.out" 2> "$work/volumes.err") ||
+    { echo "another volume: status $?"; cat "$work/volumes.err"; exit 1; }
+  cmp "$work/u/A.TXT" "$work/linux/SAMPLE.TXT"
+  echo "nglist.exe: a file on another volume of the database's index and time is not taken for it"
+else
+  echo "nglist.exe: no two file systems of like numbers could be mounted; another volume not tried"
+fi
 
 # The console, through a terminal of the test's own: a name as the system
 # spells it (CAFé.NG, not the ANSI byte read in the console's code page as
