@@ -128,3 +128,20 @@ if [ -d "$work/locale/ja_JP.UTF-8" ]; then
 else
   echo "nglist.exe: no ja_JP locale could be made; code page 932 not tried"
 fi
+
+# Drives made after Wine's server has started, which its mount manager
+# lists only moments later, as it does every drive in the first moments
+# after a cold start: a pattern naming one, and a current directory on
+# another, are converted all the same.
+mkdir "$work/late1" "$work/late2" "$work/early"
+cp examples/SAMPLE.NG "$work/late1/A.NG"
+cp examples/SAMPLE.NG "$work/late2/B.NG"
+wine_stop
+wine cmd /c exit
+ln -s "$work/late1" "$WINEPREFIX/dosdevices/l:"
+ln -s "$work/late2" "$WINEPREFIX/dosdevices/m:"
+(cd "$work/early" && wine "$exe" 'L:\A.NG' > out 2> err) || { echo "a drive made late: status $?"; cat "$work/early/err"; exit 1; }
+(cd "$work/late2" && wine "$exe" B.NG > out 2> err) || { echo "a current drive made late: status $?"; cat "$work/late2/err"; exit 1; }
+cmp "$work/early/A.TXT" "$work/linux/SAMPLE.TXT"
+cmp "$work/late2/B.TXT" "$work/linux/SAMPLE.TXT"
+echo "nglist.exe: drives not yet listed by Wine's mount manager are searched"
