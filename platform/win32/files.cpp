@@ -278,12 +278,12 @@ bool look(const char* path, Found* found, int* err) {
         *err = win32::DEVICE_NAME;
         return false;
     }
-    auto open = [](const win32::Resolved& at) {
+    auto open_existing = [](const win32::Resolved& at) {
         return CreateFileW(win32::system_path(at).c_str(), FILE_READ_ATTRIBUTES, SHARE_ALL, nullptr, OPEN_EXISTING,
                            FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     };
     std::wstring sys = win32::system_path(r);
-    HANDLE f = r.exists ? open(r) : INVALID_HANDLE_VALUE;
+    HANDLE f = r.exists ? open_existing(r) : INVALID_HANDLE_VALUE;
     std::wstring file = f == INVALID_HANDLE_VALUE ? std::wstring() : final_path(f);
     // Of names that differ only in case, the system opens whichever its
     // host lists first; the listing replaces the one a search reads, as
@@ -295,7 +295,7 @@ bool look(const char* path, Found* found, int* err) {
         CloseHandle(f);
         r.steps.back() = pick;
         sys = win32::system_path(r);
-        f = open(r);
+        f = open_existing(r);
         file = f == INVALID_HANDLE_VALUE ? std::wstring() : final_path(f);
     }
     if (f == INVALID_HANDLE_VALUE) {
