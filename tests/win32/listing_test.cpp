@@ -105,6 +105,29 @@ TEST_F(Listing, IsKeptWholeOrNotAtAll) {
     }
 }
 
+// The database being read is refused as its own listing even when it has
+// grown since it was opened (its time set back, so that Wine, which gives
+// the time of the last change as the time of making, still tells it by its
+// index and time).
+TEST_F(Listing, TheDatabaseIsRefusedThoughItGrewSinceItsOpen) {
+    ASSERT_TRUE(wtest::fresh_dir(L"D:\\GROWN"));
+    ASSERT_TRUE(wtest::put(L"D:\\GROWN\\A.TXT", "NG database"));
+    auto in = std::make_unique<dos::InFile>();
+    ASSERT_EQ(in->open("D:\\GROWN\\A.TXT"), dos::InFile::OPENED);
+    HANDLE f = CreateFileW(L"D:\\GROWN\\A.TXT", FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE);
+    FILETIME made, written;
+    ASSERT_TRUE(GetFileTime(f, &made, nullptr, &written));
+    DWORD put = 0;
+    EXPECT_TRUE(WriteFile(f, " grown", 6, &put, nullptr));
+    EXPECT_TRUE(SetFileTime(f, &made, nullptr, &written));
+    CloseHandle(f);
+    EXPECT_EQ(out->create("D:\\GROWN\\A.TXT", in.get()), dos::OutFile::IS_INPUT);
+    in->close();
+    EXPECT_EQ(wtest::get(L"D:\\GROWN\\A.TXT"), "NG database grown");
+}
+
 TEST_F(Listing, AReadOnlyOneIsRefusedAndAHiddenOneStaysHidden) {
     ASSERT_TRUE(wtest::fresh_dir(L"D:\\ATTRIB"));
     ASSERT_TRUE(wtest::put(L"D:\\ATTRIB\\RO.TXT", "earlier"));
