@@ -58,6 +58,8 @@ int InFile::fill() {
     return 0;
 }
 
+bool InFile::now(FileInfo* info) const { return handle_ != -1 && host::identify(handle_, info); }
+
 int InFile::refill() { return fill() == 0 && len_ ? buf_[pos_++] : -1; }
 
 const unsigned char* InFile::window(std::size_t* avail, int* err) {
@@ -155,13 +157,14 @@ bool OutFile::shows_console(const char* path, const FileInfo& old, OutFile& out)
 }
 
 // Whether the regular file `path`, of `old`'s size and time, holds what
-// `input` begins with.  Where the host cannot tell two names of one file
-// apart (another view of the same folder, another drive letter for it),
-// its content can.  The candidate's bytes are read into this stream's
-// buffer, which holds nothing yet.
-bool OutFile::holds_input(const char* path, const FileInfo& old, InFile& input) {
+// `input` begins with, the database being of the size and time `as`.
+// Where the host cannot tell two names of one file apart (another view of
+// the same folder, another drive letter for it), its content can.  The
+// candidate's bytes are read into this stream's buffer, which holds
+// nothing yet.
+bool OutFile::holds_input(const char* path, const FileInfo& old, const FileInfo& as, InFile& input) {
     static_assert(HEAD_CHECK <= sizeof buf_, "the head read fits the buffer");
-    if (old.size != input.size() || old.stamp != input.info().stamp) return false;
+    if (old.size != as.size || old.stamp != as.stamp) return false;
     std::size_t avail;
     int err = 0;
     const unsigned char* head = input.window(&avail, &err);
@@ -181,6 +184,19 @@ bool OutFile::holds_input(const char* path, const FileInfo& old, InFile& input) 
     return got == want && std::memcmp(buf_, head, want) == 0;
 }
 
+// Whether the regular file `path`, as `old` tells of it, is the database
+// `input`.  Where the host tells no volume (Windows), a file's index and
+// time of making can be matched by a file on another volume (two fresh
+// file systems number their first files alike): those agreeing, the
+// file's size and first bytes confirm it, against the database as it is
+// now, should it have grown since it was opened.
+bool OutFile::is_input(const char* path, const FileInfo& old, InFile& input) {
+    if (!same_file(old.id, input.id())) return holds_input(path, old, input.info(), input);
+    if (old.id.decides(input.id())) return true;
+    FileInfo now;
+    return holds_input(path, old, input.now(&now) ? now : input.info(), input);
+}
+
 OutFile::Create OutFile::create(const char* path, InFile* input) {
     memory_ = nullptr;
     err_ = 0;
@@ -198,8 +214,7 @@ OutFile::Create OutFile::create(const char* path, InFile* input) {
     case host::Found::DIRECTORY: return IS_DIRECTORY;
     case host::Found::OTHER: return NOT_REGULAR;
     case host::Found::REGULAR:
-        if (input && (same_file(old.info.id, input->id()) || holds_input(path, old.info, *input)))
-            return IS_INPUT;
+        if (input && is_input(path, old.info, *input)) return IS_INPUT;
         if (same_file(old.info.id, console_files[0].id) || shows_console(path, old.info, std_output))
             return IS_STDOUT;
         if (same_file(old.info.id, console_files[1].id) || shows_console(path, old.info, std_error))

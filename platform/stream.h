@@ -71,6 +71,9 @@ public:
     // The opened file's size in bytes, as the open file itself tells.
     std::int64_t size() const { return info_.size; }
     const FileInfo& info() const { return info_; }
+    // What the host tells of the open file now; false for bytes in memory,
+    // or where it cannot tell.
+    bool now(FileInfo* info) const;
 
 private:
     int refill();
@@ -169,7 +172,8 @@ private:
             emit(s, n);
         }
     }
-    bool holds_input(const char* path, const FileInfo& old, InFile& input);
+    bool holds_input(const char* path, const FileInfo& old, const FileInfo& as, InFile& input);
+    bool is_input(const char* path, const FileInfo& old, InFile& input);
     bool shows_console(const char* path, const FileInfo& old, OutFile& out);
     void emit(const char* s, std::size_t n);
     void put(const char* s, std::size_t n);

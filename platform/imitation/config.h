@@ -46,6 +46,9 @@ struct FileId {
         if (index != o.index) return false;
         return volume_known && o.volume_known ? volume == o.volume : born == o.born;
     }
+    // Whether this and `o` agreeing proves them one file: without the
+    // volume, a file on another volume may have the same index and time.
+    bool decides(const FileId& o) const { return volume_known && o.volume_known; }
 };
 
 }  // namespace dos

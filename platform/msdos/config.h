@@ -34,6 +34,7 @@ struct FileId {
     char name[MAX_PATHLEN] = {};
     bool known = false;
     bool operator==(const FileId& o) const { return __builtin_strcmp(name, o.name) == 0; }
+    bool decides(const FileId&) const { return true; }   // the one full name
 };
 
 }  // namespace dos

@@ -31,10 +31,25 @@ int current = -1;   // none until started
 // The drives there are, read once a run: the system takes some time over
 // it (Wine lists every device), and a pattern asks many times.  A drive
 // that goes away meanwhile fails at its next open, as any path that is
-// gone does.
+// gone does.  The list is the mount manager's, which under Wine lags
+// behind the drives that paths reach: in the first moments after its
+// server starts, or for a drive made since, a drive that opens files is
+// missing from it.  So a drive missing from the list is asked of by its
+// root, once a run, and the current directory's drive is one.
 DWORD drives_present = 0;
+DWORD drives_asked = 0;   // missing from the list, and asked of
 
-bool drive_exists(int d) { return d >= 0 && d < 26 && (drives_present >> d & 1); }
+bool drive_exists(int d) {
+    if (d < 0 || d >= 26) return false;
+    DWORD bit = DWORD{1} << d;
+    if (!(drives_present & bit) && !(drives_asked & bit)) {
+        drives_asked |= bit;
+        wchar_t root[] = L"\\\\?\\A:\\";
+        root[4] = static_cast<wchar_t>(L'A' + d);
+        if (GetFileAttributesW(root) != INVALID_FILE_ATTRIBUTES) drives_present |= bit;
+    }
+    return drives_present & bit;
+}
 
 std::vector<std::string> split(const std::string& path) {
     std::vector<std::string> steps;
@@ -85,6 +100,7 @@ void start() {
     std::wstring full = current_directory();
     int d = drive_of(full);
     if (d < 0) return;   // a network path: no drive
+    drives_present |= DWORD{1} << d;
     current = d;
     take_cwd(&drives[d], full);
 }

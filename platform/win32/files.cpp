@@ -62,13 +62,12 @@ std::wstring final_path(HANDLE f) {
     });
 }
 
-// Whether the open file `f` is the entry named by `r` itself rather than
-// a file that a link of that name leads to: its final path is its
-// directory's and then its own name.  Wine shows the host's symbolic link
-// to a file as that file, with no sign of a link but this.  When the
-// system cannot tell, the file is taken as it is.
-bool reached_directly(HANDLE f, const win32::Resolved& r) {
-    std::wstring file = final_path(f);
+// Whether the open file whose final path is `file` is the entry named by
+// `r` itself rather than a file that a link of that name leads to: its
+// final path is its directory's and then its own name.  Wine shows the
+// host's symbolic link to a file as that file, with no sign of a link but
+// this.  When the system cannot tell, the file is taken as it is.
+bool reached_directly(const std::wstring& file, const win32::Resolved& r) {
     win32::Resolved up = r;
     up.steps.pop_back();
     // The directory's own final path, kept for the next listing in it: the
@@ -91,6 +90,29 @@ bool reached_directly(HANDLE f, const win32::Resolved& r) {
     dir += win32::widen(r.steps.back());
     return CompareStringOrdinal(file.c_str(), static_cast<int>(file.size()), dir.c_str(), static_cast<int>(dir.size()),
                                 TRUE) == CSTR_EQUAL;
+}
+
+// Of the names in the directory of `r` that are its last step in another
+// case, the one the search reads (reached_before); false when there is
+// none, or the directory cannot be listed.
+bool twin_read(const win32::Resolved& r, std::string* pick) {
+    win32::Resolved up = r;
+    up.steps.pop_back();
+    std::wstring all = win32::system_path(up);
+    if (all.back() != L'\\') all += L'\\';
+    all += L'*';
+    WIN32_FIND_DATAW data;
+    HANDLE s = FindFirstFileExW(all.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
+                                FIND_FIRST_EX_LARGE_FETCH);
+    if (s == INVALID_HANDLE_VALUE) return false;
+    std::string dos = upper(r.steps.back()), name;
+    pick->clear();
+    do
+        if (win32::narrow(data.cFileName, &name) && upper(name) == dos && (pick->empty() || reached_before(name, *pick)))
+            *pick = name;
+    while (FindNextFileW(s, &data));
+    FindClose(s);
+    return !pick->empty();
 }
 
 // What a file made at `name` and at once removed tells of the name: that
@@ -266,10 +288,26 @@ bool look(const char* path, Found* found, int* err) {
         *err = win32::DEVICE_NAME;
         return false;
     }
+    auto open_existing = [](const win32::Resolved& at) {
+        return CreateFileW(win32::system_path(at).c_str(), FILE_READ_ATTRIBUTES, SHARE_ALL, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    };
     std::wstring sys = win32::system_path(r);
-    HANDLE f = r.exists ? CreateFileW(sys.c_str(), FILE_READ_ATTRIBUTES, SHARE_ALL, nullptr, OPEN_EXISTING,
-                                      FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr)
-                        : INVALID_HANDLE_VALUE;
+    HANDLE f = r.exists ? open_existing(r) : INVALID_HANDLE_VALUE;
+    std::wstring file = f == INVALID_HANDLE_VALUE ? std::wstring() : final_path(f);
+    // Of names that differ only in case, the system opens whichever its
+    // host lists first; the listing replaces the one a search reads, as
+    // every name does, and is renamed onto that very spelling.
+    std::size_t cut = file.find_last_of(L'\\');
+    std::string pick;
+    if (cut != std::wstring::npos && file.compare(cut + 1, std::wstring::npos, win32::widen(r.steps.back())) != 0 &&
+        twin_read(r, &pick) && file.compare(cut + 1, std::wstring::npos, win32::widen(pick)) != 0) {
+        CloseHandle(f);
+        r.steps.back() = pick;
+        sys = win32::system_path(r);
+        f = open_existing(r);
+        file = f == INVALID_HANDLE_VALUE ? std::wstring() : final_path(f);
+    }
     if (f == INVALID_HANDLE_VALUE) {
         DWORD e = r.exists ? GetLastError() : ERROR_FILE_NOT_FOUND;
         if (e != ERROR_FILE_NOT_FOUND && e != ERROR_PATH_NOT_FOUND) {
@@ -302,7 +340,7 @@ bool look(const char* path, Found* found, int* err) {
         found->kind = Found::LINK;
     else if (GetFileType(f) != FILE_TYPE_DISK)
         found->kind = Found::OTHER;
-    else if (!reached_directly(f, r))
+    else if (!reached_directly(file, r))
         found->kind = Found::LINK;
     else if (attributes & FILE_ATTRIBUTE_DIRECTORY)
         found->kind = Found::DIRECTORY;

@@ -74,6 +74,32 @@ TEST_F(Listing, AFileOfTheSameNameInAnotherCaseIsReplaced) {
     EXPECT_EQ(wtest::get(L"D:\\CASE\\tools.txt"), "new\r\n");
 }
 
+// D:\TWINS is made by the test runner from the host's side, a case-sensitive
+// folder: Q.Txt, Q.tXT and q.txt, and in D:\TWINS\UPPER Q.tXT, Q.TXT and
+// q.txt, each holding its own name.  The listing replaces the name a search
+// reads, the one in upper case, else the byte-wise smallest, whichever the
+// system would open.
+TEST_F(Listing, OfNamesThatDifferOnlyInCaseReplacesTheOneASearchReads) {
+    if (!wtest::exists(L"D:\\TWINS\\UPPER")) GTEST_SKIP() << "no host names made in D:\\TWINS";
+    struct Case {
+        const char* dir;
+        std::wstring picked;
+        std::vector<std::wstring> others;
+    } cases[] = {
+        {"D:\\TWINS", L"Q.Txt", {L"Q.tXT", L"q.txt"}},
+        {"D:\\TWINS\\UPPER", L"Q.TXT", {L"Q.tXT", L"q.txt"}},
+    };
+    for (const Case& c : cases) {
+        std::wstring dir(c.dir, c.dir + std::strlen(c.dir));
+        for (const std::wstring& name : c.others) ASSERT_TRUE(wtest::put(dir + L"\\" + name, "kept"));
+        ASSERT_EQ(out->create((std::string(c.dir) + "\\Q.TXT").c_str(), nullptr), dos::OutFile::CREATED) << c.dir;
+        out->puts("new\n");
+        ASSERT_TRUE(out->close()) << c.dir;
+        EXPECT_EQ(wtest::get(dir + L"\\" + c.picked), "new\r\n") << c.dir;
+        for (const std::wstring& name : c.others) EXPECT_EQ(wtest::get(dir + L"\\" + name), "kept") << c.dir;
+    }
+}
+
 TEST_F(Listing, IsKeptWholeOrNotAtAll) {
     ASSERT_TRUE(wtest::fresh_dir(L"D:\\WHOLE"));
     ASSERT_TRUE(wtest::put(L"D:\\WHOLE\\A.TXT", "earlier"));
@@ -85,6 +111,29 @@ TEST_F(Listing, IsKeptWholeOrNotAtAll) {
         EXPECT_EQ(wtest::get(L"D:\\WHOLE\\A.TXT"), keep ? "new\r\n" : "earlier");
         EXPECT_EQ(wtest::files_in(L"D:\\WHOLE"), std::vector<std::wstring>{L"A.TXT"}) << "no scratch file stays";
     }
+}
+
+// The database being read is refused as its own listing even when it has
+// grown since it was opened (its time set back, so that Wine, which gives
+// the time of the last change as the time of making, still tells it by its
+// index and time).
+TEST_F(Listing, TheDatabaseIsRefusedThoughItGrewSinceItsOpen) {
+    ASSERT_TRUE(wtest::fresh_dir(L"D:\\GROWN"));
+    ASSERT_TRUE(wtest::put(L"D:\\GROWN\\A.TXT", "NG database"));
+    auto in = std::make_unique<dos::InFile>();
+    ASSERT_EQ(in->open("D:\\GROWN\\A.TXT"), dos::InFile::OPENED);
+    HANDLE f = CreateFileW(L"D:\\GROWN\\A.TXT", FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE);
+    FILETIME made, written;
+    ASSERT_TRUE(GetFileTime(f, &made, nullptr, &written));
+    DWORD put = 0;
+    EXPECT_TRUE(WriteFile(f, " grown", 6, &put, nullptr));
+    EXPECT_TRUE(SetFileTime(f, &made, nullptr, &written));
+    CloseHandle(f);
+    EXPECT_EQ(out->create("D:\\GROWN\\A.TXT", in.get()), dos::OutFile::IS_INPUT);
+    in->close();
+    EXPECT_EQ(wtest::get(L"D:\\GROWN\\A.TXT"), "NG database grown");
 }
 
 TEST_F(Listing, AReadOnlyOneIsRefusedAndAHiddenOneStaysHidden) {

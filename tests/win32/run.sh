@@ -21,7 +21,7 @@ cmake -S . -B build > /dev/null
 cmake --build build --parallel "$JOBS" --target cli_tests nglist
 
 work=$(mktemp -d)
-trap 'wine_stop; rm -rf "$work"' EXIT
+trap 'wine_stop; umount "$work/t" "$work/u" 2> /dev/null; rm -rf "$work"' EXIT
 wine_prefix "$work/prefix"
 mkdir "$work/d"
 ln -s "$work/d" "$WINEPREFIX/dosdevices/d:"
@@ -43,7 +43,28 @@ cp examples/SAMPLE.NG "$work/d/odd/what?.ng"
 # D:\CASE, each file holding its own name.
 mkdir "$work/d/case"
 for name in Beta.ng beta.ng Gamma.ng gamma.ng GAMMA.nG; do printf %s "$name" > "$work/d/case/$name"; done
-wine_stop   # the next start sees the new drive
+# Listings' names in other cases, for the one a listing replaces: D:\TWINS,
+# where none is in upper case, and D:\TWINS\UPPER, where one is.
+mkdir -p "$work/d/twins/upper"
+for name in Q.Txt Q.tXT q.txt; do printf %s "$name" > "$work/d/twins/$name"; done
+for name in Q.tXT Q.TXT q.txt; do printf %s "$name" > "$work/d/twins/upper/$name"; done
+# Two file systems of their own as T: and U:, each of whose first files
+# takes the same number: T:\A.NG and the user's own U:\A.TXT, of one index
+# and one time.  Mounted where the script may (as root).
+volumes=
+mkdir "$work/t" "$work/u"
+if [ "$(id -u)" -eq 0 ] && mount -t tmpfs -o size=1m nglist-t "$work/t" 2> /dev/null &&
+  mount -t tmpfs -o size=1m nglist-u "$work/u" 2> /dev/null; then
+  cp examples/SAMPLE.NG "$work/t/A.NG"
+  echo "the user's own" > "$work/u/A.TXT"
+  touch -r "$work/t/A.NG" "$work/u/A.TXT"
+  if [ "$(stat -c %i "$work/t/A.NG")" = "$(stat -c %i "$work/u/A.TXT")" ]; then
+    volumes=yes
+    ln -s "$work/t" "$WINEPREFIX/dosdevices/t:"
+    ln -s "$work/u" "$WINEPREFIX/dosdevices/u:"
+  fi
+fi
+wine_stop   # the next start sees the new drives
 
 ctest --test-dir build-win --output-on-failure
 # What no test can see from within Wine: the links are still links, and
@@ -63,6 +84,17 @@ wine_same_as_linux "$PWD/examples/SAMPLE.NG" "$PWD/build/nglist" "$PWD/build-win
 echo "nglist.exe: same listing and console text as the Linux build"
 
 exe="$PWD/build-win/nglist.exe"
+
+# A file on another volume with the database's index and time is not it:
+# U:\A.TXT is replaced by T:\A.NG's listing.
+if [ -n "$volumes" ]; then
+  (cd "$work/u" && wine "$exe" 'T:\A.NG' > "$work/volumes.out" 2> "$work/volumes.err") ||
+    { echo "another volume: status $?"; cat "$work/volumes.err"; exit 1; }
+  cmp "$work/u/A.TXT" "$work/linux/SAMPLE.TXT"
+  echo "nglist.exe: a file on another volume of the database's index and time is not taken for it"
+else
+  echo "nglist.exe: no two file systems of like numbers could be mounted; another volume not tried"
+fi
 
 # The console, through a terminal of the test's own: a name as the system
 # spells it (CAFé.NG, not the ANSI byte read in the console's code page as
@@ -98,3 +130,20 @@ if [ -d "$work/locale/ja_JP.UTF-8" ]; then
 else
   echo "nglist.exe: no ja_JP locale could be made; code page 932 not tried"
 fi
+
+# Drives made after Wine's server has started, which its mount manager
+# lists only moments later, as it does every drive in the first moments
+# after a cold start: a pattern naming one, and a current directory on
+# another, are converted all the same.
+mkdir "$work/late1" "$work/late2" "$work/early"
+cp examples/SAMPLE.NG "$work/late1/A.NG"
+cp examples/SAMPLE.NG "$work/late2/B.NG"
+wine_stop
+wine cmd /c exit
+ln -s "$work/late1" "$WINEPREFIX/dosdevices/l:"
+ln -s "$work/late2" "$WINEPREFIX/dosdevices/m:"
+(cd "$work/early" && wine "$exe" 'L:\A.NG' > out 2> err) || { echo "a drive made late: status $?"; cat "$work/early/err"; exit 1; }
+(cd "$work/late2" && wine "$exe" B.NG > out 2> err) || { echo "a current drive made late: status $?"; cat "$work/late2/err"; exit 1; }
+cmp "$work/early/A.TXT" "$work/linux/SAMPLE.TXT"
+cmp "$work/late2/B.TXT" "$work/linux/SAMPLE.TXT"
+echo "nglist.exe: drives not yet listed by Wine's mount manager are searched"
