@@ -197,7 +197,7 @@ TEST_F(Nglist, AListingHeldByAnotherProgramIsSaidToBeInUse) {
         Outcome r = run(nglist(L"LIST.NG"), L"D:\\HELD");
         CloseHandle(held);
         EXPECT_EQ(r.status, 1u) << share;
-        EXPECT_EQ(r.err, kPlainProgress + "nglist: cannot write D:\\HELD\\LIST.TXT: in use by another program\r\n")
+        EXPECT_EQ(r.err, kPlainProgress + "nglist: cannot replace D:\\HELD\\LIST.TXT: in use by another program\r\n")
             << share;
         EXPECT_EQ(wtest::get(L"D:\\HELD\\LIST.TXT"), "earlier") << share;
         EXPECT_EQ(wtest::files_in(L"D:\\HELD"), (std::vector<std::wstring>{L"LIST.NG", L"LIST.TXT"})) << share;
