@@ -52,6 +52,19 @@ int open_descriptors() {
     return n;
 }
 
+// Puts the limit on open descriptors back as `was` when it goes, however
+// the test that lowered it ends.
+class DescriptorLimitRestored {
+public:
+    explicit DescriptorLimitRestored(const rlimit& was) : was_(was) {}
+    ~DescriptorLimitRestored() { setrlimit(RLIMIT_NOFILE, &was_); }
+    DescriptorLimitRestored(const DescriptorLimitRestored&) = delete;
+    DescriptorLimitRestored& operator=(const DescriptorLimitRestored&) = delete;
+
+private:
+    rlimit was_;
+};
+
 class NameCache : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(dos::add_drive('C', tmp.path().c_str(), "")); }
@@ -278,6 +291,7 @@ TEST_F(NameCache, OpensEveryFileWhereFewFilesMayBeOpen) {
         tmp.mkdir(numbered("DIR", i));
         tmp.write(numbered("DIR", i) + "/F.NG", std::to_string(i));
     }
+    const DescriptorLimitRestored restored(was);
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
     // Each database open while its listing is created, as in a conversion.
     for (int round = 0; round < 2; ++round)
@@ -290,7 +304,6 @@ TEST_F(NameCache, OpensEveryFileWhereFewFilesMayBeOpen) {
             EXPECT_TRUE(out.close());
             in.close();
         }
-    setrlimit(RLIMIT_NOFILE, &was);
 }
 
 }  // namespace

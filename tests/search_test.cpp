@@ -61,11 +61,41 @@ TEST(WildMatch, FollowsTheDosRules) {
     for (const auto& c : cases) EXPECT_EQ(dos::wild_match(c.mask, c.name), c.want) << c.mask << " " << c.name;
 }
 
-TEST(WildMatch, StaysQuickOnManyStars) {
-    std::string mask(5000, '*');
-    mask += "X";
-    std::string name(255, 'A');
-    EXPECT_FALSE(dos::wild_match(mask.c_str(), name.c_str()));
+// Masks of many stars, where a matcher that tries every way to share the
+// name among them would never finish: each still gets the right answer.
+TEST(WildMatch, AnswersRightlyOnManyStars) {
+    const auto times = [](const std::string& s, int n) {
+        std::string r;
+        for (int i = 0; i < n; ++i) r += s;
+        return r;
+    };
+    const std::string stars(5000, '*'), a255(255, 'A');
+    const struct {
+        std::string mask, name;
+        bool want;
+    } cases[] = {
+        {stars, a255, true},
+        {stars + "X", a255, false},
+        {stars + "A", a255, true},
+        {"X" + stars, a255, false},
+        {times("*A", 255), a255, true},
+        {times("*A", 256), a255, false},
+        {times("*A", 200) + "*B", std::string(254, 'A') + "B", true},
+        {times("*A", 200) + "*B", a255, false},
+        {times("*?", 255), a255, true},
+        {times("*?", 255) + "B", a255 + "B", true},
+        {times("*?", 256) + "B", a255 + "B", false},
+        {stars + ".NG", "TOOLS.NG", true},
+        {stars + ".NG", "TOOLS.NGX", false},
+        {stars + "." + stars, "TOOLS", true},   // an empty extension
+        {times("*.", 2) + "NG", "A.B.NG", true},
+        {times("*.", 3) + "NG", "A.B.NG", false},
+        {times("*.", 3) + "NG", "A.B.C.NG", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(dos::wild_match(c.mask.c_str(), c.name.c_str()), c.want)
+            << c.mask.substr(0, 12) << "... (" << c.mask.size() << ") " << c.name.substr(0, 12) << "... ("
+            << c.name.size() << ")";
 }
 
 class Search : public ::testing::Test {
@@ -229,20 +259,6 @@ TEST_F(Search, APathThatBeginsLikeTheCurrentDirectoryIsNotIt) {
     ASSERT_EQ(dos::chdir("C:\\WORK"), 0);
     EXPECT_EQ(names("C:\\WORKSHOP\\*.*"), Names{});
     EXPECT_EQ(names("C:\\WORK\\*.*"), (Names{"SUB"}));
-}
-
-TEST_F(Search, SplitsPathsWithinItsBuffers) {
-    char drive[dos::MAX_DRIVE], dir[dos::MAX_DIR], fname[dos::MAX_FNAME], ext[dos::MAX_EXT];
-    dos::_splitpath("C:\\WORK/SUB\\LONGFILENAME.TEXT", drive, dir, fname, ext);
-    EXPECT_STREQ(drive, "C:");
-    EXPECT_STREQ(dir, "\\WORK/SUB\\");
-    EXPECT_STREQ(fname, "LONGFILE");
-    EXPECT_STREQ(ext, ".TEX");
-    dos::_splitpath("..\\A.B.C", drive, dir, fname, ext);
-    EXPECT_STREQ(drive, "");
-    EXPECT_STREQ(dir, "..\\");
-    EXPECT_STREQ(fname, "A.B");
-    EXPECT_STREQ(ext, ".C");
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 
 namespace {
 
-// C: holds work\sub, D: holds data and lib; the host names are lower case.
+// The drives of verpat_cases.h, imitated: the host names are lower case.
 // C:\WORK and D:\DATA are the drives' current directories.
 class Verpat : public ::testing::Test {
 protected:
@@ -28,28 +28,7 @@ protected:
     std::string upcased;
 };
 
-TEST_F(Verpat, ResolvesThePatternsDirectory) {
-    for (const auto& c : kVerpatCases) EXPECT_EQ(run(c.pattern), c.want) << c.pattern;
-}
-
-TEST_F(Verpat, UpperCasesTheArgumentInPlace) {
-    EXPECT_EQ(run("sub\\*.ng"), "C:\\WORK\\SUB\\");
-    EXPECT_EQ(upcased, "SUB\\*.NG");
-}
-
-TEST_F(Verpat, GivesOneBackslashAtARoot) {
-    ASSERT_EQ(dos::chdir("C:\\"), 0);
-    ASSERT_EQ(dos::chdir("D:\\"), 0);
-    for (const auto& c : kRootCases) EXPECT_EQ(run(c.pattern), c.want) << c.pattern;
-}
-
-TEST_F(Verpat, WorksFromTheOtherDrive) {
-    unsigned n;
-    dos::_dos_setdrive(4, &n);
-    EXPECT_EQ(run("*.NG"), "D:\\DATA\\");
-    EXPECT_EQ(run("C:SUB\\*.NG"), "C:\\WORK\\SUB\\");
-    EXPECT_EQ(run("C:*.NG"), "C:\\WORK\\");
-}
+TEST_F(Verpat, ResolvesThePatternsDirectory) { expect_verpat_cases(); }
 
 // A host directory whose name holds a backslash has no DOS name: nothing
 // that lies in it, or is named from it, can be resolved.

@@ -17,26 +17,10 @@ protected:
         if (!has_drive('D')) GTEST_SKIP() << "no drive D: mapped";
         ASSERT_FALSE(has_drive('Q'));
         for (const char* d : {"C:\\WORK", "C:\\WORK\\SUB", "D:\\DATA", "D:\\LIB"}) CreateDirectoryA(d, nullptr);
-        ASSERT_EQ(dos::chdir("C:\\WORK"), 0);
-        ASSERT_EQ(dos::chdir("D:\\DATA"), 0);
-        unsigned n;
-        dos::_dos_setdrive(3, &n);
     }
-    std::string run(const std::string& pattern) { return run_verpat(pattern, &upcased); }
-    std::string upcased;
 };
 
-TEST_F(RealDrives, VerpatResolvesThePatternsDirectory) {
-    for (const auto& c : kVerpatCases) EXPECT_EQ(run(c.pattern), c.want) << c.pattern;
-    EXPECT_EQ(run("sub\\*.ng"), "C:\\WORK\\SUB\\");
-    EXPECT_EQ(upcased, "SUB\\*.NG");
-}
-
-TEST_F(RealDrives, VerpatGivesOneBackslashAtARoot) {
-    ASSERT_EQ(dos::chdir("C:\\"), 0);
-    ASSERT_EQ(dos::chdir("D:\\"), 0);
-    for (const auto& c : kRootCases) EXPECT_EQ(run(c.pattern), c.want) << c.pattern;
-}
+TEST_F(RealDrives, VerpatResolvesThePatternsDirectory) { expect_verpat_cases(); }
 
 TEST_F(RealDrives, EveryLetterThatExistsIsADrive) {
     unsigned n, d;
