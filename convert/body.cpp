@@ -28,6 +28,94 @@ constexpr std::size_t PROGRESS_CHUNK = dos::WRITE_BUFFER / 2 < (1 << 14) ? dos::
 // it could.
 static_assert(2 * LISTING_ROOM <= OUTPUT_SIZE && 2 * PROGRESS_ROOM <= PROGRESS_CHUNK, "the rooms fit the buffers");
 
+// n blanks at p, eight at a time: up to seven more are stored, which the
+// rooms allow and later bytes overwrite.
+inline void scan_blanks(char* p, unsigned n) {
+    const std::uint64_t blanks = 0x2020202020202020;
+    for (unsigned k = 0; k < n; k += 8) std::memcpy(p + k, &blanks, 8);
+}
+
+// After a line end that ends before `in`: the count shown.
+inline void scan_line_end(Scan& scan, const unsigned char* in) {
+    countdown_to(scan.count, scan.left_at_start - (in - scan.start));
+    scan.progress += countdown_text(scan.count, scan.progress);
+}
+
+// The most that one byte stores: a space run's blanks with scan_blanks'
+// stores past them, and a line end's progress text.
+constexpr std::ptrdiff_t RUN_MOST = 256;
+constexpr std::ptrdiff_t PROGRESS_TEXT = 24;
+static_assert(LISTING_ROOM >= RUN_MOST && PROGRESS_ROOM >= PROGRESS_TEXT, "a step's rooms hold any one byte");
+
+// Stores the characters from `in` on at `out`, translated, up to lim or
+// the first byte that is none; gives that byte's value (0 at lim).
+inline unsigned scan_characters(const unsigned char*& in, char*& out, const unsigned char* lim) {
+#if defined(NGLIST_DOS)
+    // Six instructions a byte, where the compiler's loop takes nine: the
+    // addresses are those of the one segment, SI and DI.
+    unsigned n = static_cast<unsigned>(lim - in), v = 0;
+    asm("jcxz 3f\n"
+        "1:\tlodsb\n\txlat\n\tcmpb $32, %%al\n\tjb 2f\n\tstosb\n\tloop 1b\n\tjmp 3f\n"
+        "2:\tdec %%si\n"
+        "3:"
+        : "+S"(in), "+D"(out), "+c"(n), "+a"(v)
+        : "b"(Table)
+        : "cc", "memory");
+    return n ? v & 0xFF : 0;
+#else
+    unsigned v = 0;
+    while (in < lim && (v = Table[*in]) >= 32) {
+        *out++ = static_cast<char>(v);
+        ++in;
+    }
+    return in < lim ? v : 0;
+#endif
+}
+
+// Decodes one byte at a time, a table look-up each, until the bytes that
+// the count covers end or a byte finds too little room for what it
+// stores (the caller makes room and calls again).  False when a space
+// run's count lies past the buffered bytes, with `next` after its code.
+inline bool scan_bytes(Scan& scan) {
+    const unsigned char* in = scan.next;
+    char* out = scan.listing;
+    // Up to the next run, a byte stores at most two listing bytes.  A run
+    // whose count lies past the count's end leaves `in` after counted_end.
+    auto limit = [&scan](const unsigned char* from, const char* to) {
+        const std::ptrdiff_t fit = (scan.listing_end - to) / 2, left = scan.counted_end - from;
+        return from + (left < fit ? (left > 0 ? left : 0) : fit);
+    };
+    const unsigned char* lim = limit(in, out);
+    bool whole = true;
+    for (;;) {
+        const unsigned v = scan_characters(in, out, lim);
+        if (in == lim) break;
+        if (v == LINE_END) {
+            if (scan.progress_end - scan.progress < PROGRESS_TEXT) break;
+            std::memcpy(out, "\r\n", 2);   // what text mode stores for "\n"
+            out += 2;
+            scan_line_end(scan, ++in);
+        } else if (v == SPACE_RUN) {
+            if (scan.listing_end - out < RUN_MOST) break;
+            // The count is the next byte as stored, XOR 0x1A; it is taken
+            // even past the size.
+            if (++in == scan.buffered_end) {
+                whole = false;
+                break;
+            }
+            unsigned n = *in++ ^ 0x1Au;
+            scan_blanks(out, n);
+            out += n;
+            lim = limit(in, out);
+        } else {
+            ++in;   // dropped
+        }
+    }
+    scan.next = in;
+    scan.listing = out;
+    return whole;
+}
+
 // The body stage's buffers as decoding fills them: the listing lines are
 // built in Output one after another with their line ends, and written out
 // whenever Output is nearly full, so that a line of any length goes out
@@ -36,9 +124,9 @@ static_assert(2 * LISTING_ROOM <= OUTPUT_SIZE && 2 * PROGRESS_ROOM <= PROGRESS_C
 class Body {
 public:
     Body() {
-        c_.p = Output;
-        c_.p_end = Output + sizeof Output;
-        c_.count = countdown_of(DTA.size);
+        scan_.listing = Output;
+        scan_.listing_end = Output + sizeof Output;
+        scan_.count = countdown_of(DTA.size);
         reserve_progress();
     }
 
@@ -53,24 +141,27 @@ public:
             *fault = {err ? ReadFault::FAILED : ReadFault::ENDED_EARLY, err};
             return false;
         }
-        // DTA.size is `base` less what has been taken from the buffer.
-        c_.s = c_.q = s;
-        c_.base = DTA.size;
-        c_.have = s + avail;
-        c_.stop = static_cast<std::uint64_t>(c_.base) < avail ? s + static_cast<std::size_t>(c_.base) : c_.have;
+        // DTA.size is left_at_start less what has been taken from the buffer.
+        scan_.start = scan_.next = s;
+        scan_.left_at_start = DTA.size;
+        scan_.buffered_end = s + avail;
+        scan_.counted_end = static_cast<std::uint64_t>(scan_.left_at_start) < avail
+                                ? s + static_cast<std::size_t>(scan_.left_at_start)
+                                : scan_.buffered_end;
         const std::ptrdiff_t block = scanning->block;
         bool whole = true;
-        while (whole && c_.q < c_.stop) {
+        while (whole && scan_.next < scan_.counted_end) {
             make_room();
             // Blocks while a block and the block after it are at hand,
             // then the bytes that are left one at a time.
-            if (scanning->scan && c_.stop - c_.q >= block && c_.have - c_.q > 2 * block)
-                scanning->scan(c_);
+            if (scanning->scan && scan_.counted_end - scan_.next >= block &&
+                scan_.buffered_end - scan_.next > 2 * block)
+                scanning->scan(scan_);
             else
-                whole = scan_bytes(c_);
+                whole = scan_bytes(scan_);
         }
-        fp.skip(static_cast<std::size_t>(c_.q - s));
-        DTA.size = c_.base - (c_.q - s);
+        fp.skip(static_cast<std::size_t>(scan_.next - s));
+        DTA.size = scan_.left_at_start - (scan_.next - s);
         if (!whole) *fault = run_past_read();
         return fault->kind == ReadFault::NONE;
     }
@@ -78,11 +169,11 @@ public:
     // Text after the last line end is a line as well; everything goes out,
     // and the progress line is wiped.
     void finish() {
-        dos::std_error.commit(static_cast<std::size_t>(c_.e - shown_));
-        if (c_.p_end - c_.p < 2) spill();
+        dos::std_error.commit(static_cast<std::size_t>(scan_.progress - shown_));
+        if (scan_.listing_end - scan_.listing < 2) spill();
         if (pending()) {
-            std::memcpy(c_.p, "\r\n", 2);
-            c_.p += 2;
+            std::memcpy(scan_.listing, "\r\n", 2);
+            scan_.listing += 2;
         }
         spill();
         dos::std_error.print("%-20s \r", " ");
@@ -91,25 +182,25 @@ public:
 private:
     // Whether the current line holds anything yet: a line end stores the
     // only '\n' there is, since no character below 32 is kept.
-    bool pending() const { return c_.p != Output ? c_.p[-1] != '\n' : spilled_; }
+    bool pending() const { return scan_.listing != Output ? scan_.listing[-1] != '\n' : spilled_; }
 
     // Writes out what Output holds; the current line goes on at its start.
     void spill() {
-        ot.write_plain(Output, static_cast<std::size_t>(c_.p - Output));
+        ot.write_plain(Output, static_cast<std::size_t>(scan_.listing - Output));
         spilled_ = pending();
-        c_.p = Output;
+        scan_.listing = Output;
     }
 
     void reserve_progress() {
-        shown_ = c_.e = dos::std_error.reserve(PROGRESS_CHUNK);
-        c_.e_end = c_.e + PROGRESS_CHUNK;
+        shown_ = scan_.progress = dos::std_error.reserve(PROGRESS_CHUNK);
+        scan_.progress_end = scan_.progress + PROGRESS_CHUNK;
     }
 
     // Room for the widest step of either scan.
     void make_room() {
-        if (c_.p_end - c_.p < static_cast<std::ptrdiff_t>(LISTING_ROOM)) spill();
-        if (c_.e_end - c_.e < static_cast<std::ptrdiff_t>(PROGRESS_ROOM)) {
-            dos::std_error.commit(static_cast<std::size_t>(c_.e - shown_));
+        if (scan_.listing_end - scan_.listing < static_cast<std::ptrdiff_t>(LISTING_ROOM)) spill();
+        if (scan_.progress_end - scan_.progress < static_cast<std::ptrdiff_t>(PROGRESS_ROOM)) {
+            dos::std_error.commit(static_cast<std::size_t>(scan_.progress - shown_));
             reserve_progress();
         }
     }
@@ -126,12 +217,12 @@ private:
         if (err) return {ReadFault::FAILED, err};
         if (avail == 0) return {due ? ReadFault::ENDED_EARLY : ReadFault::NONE, 0};
         fp.skip(1);
-        scan_blanks(c_.p, *b ^ 0x1Au);
-        c_.p += *b ^ 0x1Au;
+        scan_blanks(scan_.listing, *b ^ 0x1Au);
+        scan_.listing += *b ^ 0x1Au;
         return {};
     }
 
-    Scan c_{};
+    Scan scan_{};   // where decoding stands
     char* shown_;   // the progress text from here on is not committed yet
     // Part of the current line has gone out already.
     bool spilled_ = false;

@@ -36,9 +36,7 @@ struct Countdown {
 // seldom called.
 Countdown countdown_of(std::int64_t v);
 
-namespace {
-
-constexpr std::uint64_t DIGIT_ONES = 0x0101010101010101;
+inline constexpr std::uint64_t DIGIT_ONES = 0x0101010101010101;
 
 // x (below 10^8) as eight decimal digits, one a byte, most significant in
 // the top byte: split into halves of four digits, each of those into two,
@@ -61,7 +59,7 @@ struct ShortDigits {
         for (unsigned n = 0; n < 100; ++n) of[n] = static_cast<std::uint16_t>(n / 10 << 8 | n % 10);
     }
 };
-constexpr ShortDigits SHORT_DIGITS;
+inline constexpr ShortDigits SHORT_DIGITS;
 
 // Moves the count down to v where the text keeps its layout; false,
 // changing nothing, where countdown_of() must work it out afresh.  The
@@ -103,5 +101,3 @@ inline std::size_t countdown_store(const Countdown& c, std::uint64_t low, char* 
 
 // Stores "%ld \r" of the count at t, within 24 bytes; gives its length.
 inline std::size_t countdown_text(const Countdown& c, char* t) { return countdown_store(c, c.low, t); }
-
-}  // namespace

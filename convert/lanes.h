@@ -9,17 +9,15 @@
 #include <cstdint>
 #include <cstring>
 
+namespace lanes {
+// The blanks that one store of a scan makes.
+inline constexpr unsigned BLANKS = 32;
+}  // namespace lanes
+
 #if defined(__x86_64__) && defined(__SSE2__)
 #include <immintrin.h>
-#endif
 
 namespace lanes {
-namespace {
-
-// The blanks that one store of a scan makes.
-constexpr unsigned BLANKS = 32;
-
-#if defined(__x86_64__) && defined(__SSE2__)
 
 struct Sse2 {
     static constexpr unsigned BLOCK = 64;
@@ -81,15 +79,13 @@ struct Sse2 {
     }
 };
 
-#endif
+// The widest block of the scans this build holds.
+inline constexpr unsigned WIDEST = Sse2::BLOCK;
 
-// The widest block of the scans this build holds; elsewhere the byte
-// scan's one.
-#if defined(__x86_64__) && defined(__SSE2__)
-constexpr unsigned WIDEST = 64;
-#else
-constexpr unsigned WIDEST = 1;
-#endif
-
-}  // namespace
 }  // namespace lanes
+#else
+namespace lanes {
+// No block scan here: the byte scan's one byte.
+inline constexpr unsigned WIDEST = 1;
+}  // namespace lanes
+#endif

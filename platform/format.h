@@ -2,7 +2,7 @@
 // with no buffer between, so that a text of any length goes out whole:
 // plain text, %s, %d and %ld, each with an optional '-' (align left) and a
 // width, and %%.  Any other conversion is written as it stands.  It serves
-// the streams, and snprintf where the host has no C library of its own.
+// the streams.
 #pragma once
 
 #include <cstdarg>
