@@ -117,6 +117,67 @@ int run(const char* program) {
     return r.ax & 0xFF;
 }
 
+// Handle 2 on a new file `name`, or with name "-" handles 1 and 2
+// closed; false when the file cannot be made.
+bool redirect(const char* name) {
+    Regs r;
+    if (std::strcmp(name, "-") == 0) {
+        for (std::uint16_t h = 1; h <= 2; ++h) {
+            r = Regs{};
+            r.ax = 0x3E00;
+            r.bx = h;
+            int21(r);
+        }
+        return true;
+    }
+    r.ax = 0x3C00;
+    r.dx = offset(name);
+    if (int21(r)) return false;
+    std::uint16_t file = r.ax;
+    r = Regs{};
+    r.ax = 0x4600;   // handle 2 becomes the file
+    r.bx = file;
+    r.cx = 2;
+    int21(r);
+    r = Regs{};
+    r.ax = 0x3E00;
+    r.bx = file;
+    int21(r);
+    return true;
+}
+
+// Gives back the memory past this program's stack (4Ah): the child needs
+// what DOS gave this program whole.
+void shrink() {
+    Regs r;
+    r.ax = 0x4A00;
+    r.bx = static_cast<std::uint16_t>((offset(__stack_top) + 15u) / 16u);
+    int21(r);
+}
+
+// The child's command tail: this program's own, past its first `words`
+// words, as DOS keeps a tail (its length, the text, a CR).
+void take_tail(int words) {
+    const auto& psp = dos::msdos::__psp;
+    std::size_t at = 0, end = psp.tail_length < sizeof psp.tail ? psp.tail_length : sizeof psp.tail;
+    for (int word = 0; word < words; ++word) {
+        while (at < end && (psp.tail[at] == ' ' || psp.tail[at] == '\t')) ++at;
+        while (at < end && psp.tail[at] != ' ' && psp.tail[at] != '\t') ++at;
+    }
+    std::size_t n = 0;
+    while (at < end && psp.tail[at] != '\r') tail[1 + n++] = psp.tail[at++];
+    tail[0] = static_cast<char>(n);
+    tail[1 + n] = '\r';
+}
+
+// INT 1Bh raised `ticks` ticks from now, by on_tick in the timer's chain.
+void arm_break(int ticks, std::uint16_t cs) {
+    timer_was[0] = dos::msdos::peek16(0, 0x1C * 4);
+    timer_was[1] = dos::msdos::peek16(0, 0x1C * 4 + 2);
+    break_in = static_cast<std::uint16_t>(ticks);
+    set_timer(offset(reinterpret_cast<const void*>(on_tick)), cs);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -131,58 +192,15 @@ int main(int argc, char** argv) {
         say("usage: STDERR [+TICKS] FILE PROGRAM [ARGUMENT...]\r\n");
         return 255;
     }
-    Regs r;
-    if (std::strcmp(argv[1], "-") == 0) {
-        for (std::uint16_t h = 1; h <= 2; ++h) {
-            r = Regs{};
-            r.ax = 0x3E00;
-            r.bx = h;
-            int21(r);
-        }
-    } else {
-        r.ax = 0x3C00;
-        r.dx = offset(argv[1]);
-        if (int21(r)) {
-            say("STDERR: cannot create the file\r\n");
-            return 255;
-        }
-        std::uint16_t file = r.ax;
-        r = Regs{};
-        r.ax = 0x4600;   // handle 2 becomes the file
-        r.bx = file;
-        r.cx = 2;
-        int21(r);
-        r = Regs{};
-        r.ax = 0x3E00;
-        r.bx = file;
-        int21(r);
+    if (!redirect(argv[1])) {
+        say("STDERR: cannot create the file\r\n");
+        return 255;
     }
-
-    // The child needs the memory that DOS gave this program whole.
-    r = Regs{};
-    r.ax = 0x4A00;
-    r.bx = static_cast<std::uint16_t>((offset(__stack_top) + 15u) / 16u);
-    int21(r);
-
-    // This program's own command tail, past FILE and PROGRAM.
-    const auto& psp = dos::msdos::__psp;
-    std::size_t at = 0, end = psp.tail_length < sizeof psp.tail ? psp.tail_length : sizeof psp.tail;
-    for (int word = 0; word < (ticks ? 3 : 2); ++word) {
-        while (at < end && (psp.tail[at] == ' ' || psp.tail[at] == '\t')) ++at;
-        while (at < end && psp.tail[at] != ' ' && psp.tail[at] != '\t') ++at;
-    }
-    std::size_t n = 0;
-    while (at < end && psp.tail[at] != '\r') tail[1 + n++] = psp.tail[at++];
-    tail[0] = static_cast<char>(n);
-    tail[1 + n] = '\r';
+    shrink();
+    take_tail(ticks ? 3 : 2);   // past [+TICKS] FILE PROGRAM
     std::uint16_t cs = segment();
     block = {0, offset(tail), cs, offset(fcb[0]), cs, offset(fcb[1]), cs};
-    if (ticks) {
-        timer_was[0] = dos::msdos::peek16(0, 0x1C * 4);
-        timer_was[1] = dos::msdos::peek16(0, 0x1C * 4 + 2);
-        break_in = static_cast<std::uint16_t>(ticks);
-        set_timer(offset(reinterpret_cast<const void*>(on_tick)), cs);
-    }
+    if (ticks) arm_break(ticks, cs);
     const std::uint32_t breaks[] = {vector(0x1B), vector(0x23)};
     int status = run(argv[2]);
     // Before this program's memory can go to another.
