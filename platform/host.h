@@ -33,8 +33,6 @@ char* getcwd(char* buffer, std::size_t limit);
 // Makes `path` its drive's current directory; a change back by the name
 // getcwd gave before the last change returns to that very directory.  0 or -1.
 int chdir(const char* path);
-// For tests: drive `letter` over host directory `root`, at `cwd` below it.
-bool add_drive(char letter, const char* root, const char* cwd);
 // Argument `index` (1 on; nullptr past the last) as the DOS view takes
 // it, main's `argv` or the system's own; *refused: nullptr, or why not searched.
 char* host_argument(char** argv, int index, const char** refused);
