@@ -3,6 +3,7 @@
 // wildcard matcher.
 #include "pathlib/pathlib.h"
 #include "platform/imitation/search.h"
+#include "platform/test_drives.h"
 #include "tests/drive_state.h"
 
 #include <stdlib.h>

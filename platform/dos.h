@@ -1,7 +1,8 @@
 // The DOS file services the converter is written against: drives with a
 // current directory each, upper-case names, wildcard directory search and
-// path splitting.  The rest of the program sees only this; the services
-// that each host supplies are declared in host.h, included at the end.
+// path splitting.  The rest of the program sees only this and the streams
+// (stream.h); each host writes the services below for itself, and what else
+// it supplies to the layer is declared in host.h.
 #pragma once
 
 #include "config.h"
@@ -38,6 +39,29 @@ struct find_t {
 };
 constexpr std::int64_t SIZE_UNTOLD = -1;
 
+// Written by each host for itself.
+
+// Starts a search for what `pattern` (drive, directory, name with * and ?)
+// matches: 0 and the first match, all matches taken now, sorted by name.
+unsigned _dos_findfirst(const char* pattern, unsigned attrib, find_t* record);
+// 0 and the next match in `record`, non-zero when there is none.
+unsigned _dos_findnext(find_t* record);
+// Makes drive `drive` (A is 1) the default, if it exists; `count` gets 26.
+void _dos_setdrive(unsigned drive, unsigned* count);
+// The default drive's number, A being 1.
+void _dos_getdrive(unsigned* drive);
+// The default drive's current directory (C:\WORK); nullptr, `buffer`
+// untouched, when it has no DOS name or does not fit in `limit`.
+char* getcwd(char* buffer, std::size_t limit);
+// Makes `path` its drive's current directory; a change back by the name
+// getcwd gave before the last change returns to that very directory.  0 or -1.
+int chdir(const char* path);
+// Argument `index` (1 on; nullptr past the last) as the DOS view takes
+// it, main's `argv` or the system's own; *refused: nullptr, or why not searched.
+char* host_argument(char** argv, int index, const char** refused);
+
+// Shared by every host.
+
 // Splits `path` into its drive ("C:" or ""), directory (up to and including
 // the last \ or /), file name (at most 8 characters) and extension (the
 // last dot and at most 3 characters after it).  Buffers are MAX_DRIVE,
@@ -47,5 +71,3 @@ void _splitpath(const char* path, char* drive, char* dir, char* fname, char* ext
 char* strupr(char* text);
 
 }  // namespace dos
-
-#include "host.h"

@@ -1,11 +1,16 @@
-// What a host supplies, and all that it supplies.  Each function here is
-// written once for each host, in a directory of its own: platform/posix
-// (Linux and other POSIX systems), platform/win32 (Windows), platform/msdos
-// (MS-DOS itself).  The rest of the layer (streams, path splitting, the
-// imitated directory search) is shared.  Beside these, each host's
-// config.h chooses MAX_PATHLEN and MAX_NAME, the buffers' sizes
-// READ_BUFFER, WRITE_BUFFER and HEAD_CHECK, a file's identity FileId, and
-// the search's own state find_state.
+// What a host supplies to the rest of the platform layer, and all that it
+// supplies: the DOS services of dos.h, and the files and the console below,
+// which the streams (stream.cpp) are built on.  Each function is written
+// once for each host, in a directory of its own: platform/posix (Linux and
+// other POSIX systems), platform/win32 (Windows), platform/msdos (MS-DOS
+// itself).  The rest of the layer (streams, path splitting, the imitated
+// directory search) is shared.  Beside these, each host's config.h chooses
+// MAX_PATHLEN and MAX_NAME, the buffers' sizes READ_BUFFER, WRITE_BUFFER
+// and HEAD_CHECK, a file's identity FileId, and the search's own state
+// find_state.
+//
+// Only platform/ includes this header: the rest of the program sees dos.h
+// and the streams alone, as the build checks (cmake/layers.cmake).
 #pragma once
 
 #include "dos.h"
@@ -13,33 +18,6 @@
 
 #include <cstddef>
 #include <cstdint>
-
-namespace dos {
-
-// The DOS services (dos.h): drives, current directories, the search.
-
-// Starts a search for what `pattern` (drive, directory, name with * and ?)
-// matches: 0 and the first match, all matches taken now, sorted by name.
-unsigned _dos_findfirst(const char* pattern, unsigned attrib, find_t* record);
-// 0 and the next match in `record`, non-zero when there is none.
-unsigned _dos_findnext(find_t* record);
-// Makes drive `drive` (A is 1) the default, if it exists; `count` gets 26.
-void _dos_setdrive(unsigned drive, unsigned* count);
-// The default drive's number, A being 1.
-void _dos_getdrive(unsigned* drive);
-// The default drive's current directory (C:\WORK); nullptr, `buffer`
-// untouched, when it has no DOS name or does not fit in `limit`.
-char* getcwd(char* buffer, std::size_t limit);
-// Makes `path` its drive's current directory; a change back by the name
-// getcwd gave before the last change returns to that very directory.  0 or -1.
-int chdir(const char* path);
-// For tests: drive `letter` over host directory `root`, at `cwd` below it.
-bool add_drive(char letter, const char* root, const char* cwd);
-// Argument `index` (1 on; nullptr past the last) as the DOS view takes
-// it, main's `argv` or the system's own; *refused: nullptr, or why not searched.
-char* host_argument(char** argv, int index, const char** refused);
-
-}  // namespace dos
 
 namespace dos::host {
 

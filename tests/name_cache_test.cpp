@@ -9,6 +9,7 @@
 #include "platform/posix/names.h"
 #include "path_changes.h"
 #include "platform/stream.h"
+#include "platform/test_drives.h"
 #include "tempdir.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 #include "platform/imitation/search.h"
 #include "platform/stream.h"
+#include "platform/test_drives.h"
 #include "tempdir.h"
 
 #include <gtest/gtest.h>

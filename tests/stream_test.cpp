@@ -1,5 +1,6 @@
 #include "platform/dos.h"
 #include "platform/stream.h"
+#include "platform/test_drives.h"
 #include "tempdir.h"
 
 #include <sys/resource.h>

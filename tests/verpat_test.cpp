@@ -1,4 +1,5 @@
 #include "pathlib/pathlib.h"
+#include "platform/test_drives.h"
 #include "tempdir.h"
 #include "verpat_cases.h"
 

@@ -49,7 +49,4 @@ int chdir(const char* path) {
     return int21(r) ? -1 : 0;
 }
 
-// The drives here are DOS's own.
-bool add_drive(char, const char*, const char*) { return false; }
-
 }  // namespace dos

@@ -3,6 +3,7 @@
 #include "../ascii.h"
 #include "../imitation/upper.h"
 #include "../dos.h"
+#include "../test_drives.h"
 #include "names.h"
 
 #include <fcntl.h>

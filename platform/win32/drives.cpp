@@ -298,7 +298,4 @@ int chdir(const char* path) {
     return 0;
 }
 
-// The drives here are the system's own.
-bool add_drive(char, const char*, const char*) { return false; }
-
 }  // namespace dos

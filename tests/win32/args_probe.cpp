@@ -1,6 +1,6 @@
 // Prints each argument as the program takes it, one a line: its text, or
 // "refused: " and why.
-#include "platform/host.h"
+#include "platform/dos.h"
 
 #include <cstdio>
 

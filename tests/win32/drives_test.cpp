@@ -31,7 +31,6 @@ TEST_F(RealDrives, EveryLetterThatExistsIsADrive) {
     dos::_dos_getdrive(&d);
     EXPECT_EQ(d, 4u);
     dos::_dos_setdrive(3, &n);
-    EXPECT_FALSE(dos::add_drive('R', "C:\\", ""));
 }
 
 }  // namespace
