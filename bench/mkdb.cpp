@@ -3,7 +3,7 @@
 //   mkdb MEGABYTES FILE            lines of ~49 bytes: boxes, indented text
 //   mkdb --short MEGABYTES FILE    lines of ~30 bytes with space runs, dropped
 //                                  codes and characters from 0x80 up
-//   mkdb --many COUNT DIR          (DIR/guide00001.ng ...)
+//   mkdb --many COUNT DIR          (DIR/db00001.ng ...)
 #include "examples/encoder.h"
 
 #include <cstdint>
@@ -16,7 +16,7 @@ namespace {
 const char* const kWords[] = {"harbour", "tide",  "knot", "rope", "anchor", "mast", "keel", "bow",
                               "stern",   "cleat", "line", "sail", "boom",   "deck", "reef", "gale"};
 
-// Some lines of a guide: boxes, indented text, a table.
+// Some lines of a database: boxes, indented text, a table.
 std::string page(unsigned seed) {
     std::string t = "\xC9" + std::string(60, '\xCD') + "\xBB\n";
     t += "\xBA  Section " + std::to_string(seed) + std::string(48, ' ') + "\xBA\n";
@@ -96,13 +96,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: mkdb [--short] MEGABYTES FILE | mkdb --many COUNT DIR\n");
         return 2;
     }
-    const std::string head = ng::header("Benchmark guide", {"made by mkdb", "", "", "", ""}, 1, 0, 2);
+    const std::string head = ng::header("Benchmark database", {"made by mkdb", "", "", "", ""}, 1, 0, 2);
     if (mode == "--many") {
         long count = std::atol(argv[2]);
         std::string db = head + ng::body(page(1));
         for (long i = 1; i <= count; ++i) {
             char name[64];
-            std::snprintf(name, sizeof name, "/guide%05ld.ng", i);
+            std::snprintf(name, sizeof name, "/db%05ld.ng", i);
             FILE* f = std::fopen((std::string(argv[3]) + name).c_str(), "wb");
             if (!f || !write_all(f, db) || std::fclose(f) != 0) return 1;
         }

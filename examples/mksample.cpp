@@ -9,7 +9,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: mksample FILE\n");
         return 2;
     }
-    std::string db = ng::header("Harbour Tide Tables and Knots",
+    std::string db = ng::header("Tide Tables and Knots",
                                 {"Compiled for the Lantern Bay sailing club",
                                  "by M. Corrigan and the Tuesday night crew",
                                  "",
@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
                    "    High water      06:12     18:40\n"
                    "    Low water       12:25     --:--\n"
                    "\n"
-                   "End of guide.\n");
+                   "End of sample.\n");
     FILE* f = std::fopen(argv[1], "wb");
     if (!f || std::fwrite(db.data(), 1, db.size(), f) != db.size() || std::fclose(f) != 0) {
         std::perror(argv[1]);

@@ -19,7 +19,7 @@ bool put(const std::string& path, const std::string& bytes) {
 int main(int argc, char** argv) {
     if (argc != 2) return 2;
     std::string dir = argv[1];
-    std::string head = ng::header("Seed guide", {"one", "two", "", "four", "five"}, 1, 2, 3);
+    std::string head = ng::header("Seed notes", {"one", "two", "", "four", "five"}, 1, 2, 3);
     std::vector<std::string> reader = {
         "",
         "NG",

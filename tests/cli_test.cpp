@@ -172,11 +172,11 @@ std::string dos_path(const std::string& host) {
 const std::array<std::string, 5> kCredits = {"By Someone", "", "", "", "The end"};
 const std::string kHeaderReport =
     "I Dont Know   : 1\nI Dont Know   : 2\nMenu Count    : 3\n"
-    "Database Name : Guide\nCredits :\nBy Someone\n\n\n\nThe end\n";
-const std::string kHeaderListing = "!name : Guide\r\n!credits:\r\nBy Someone\r\n\r\n\r\n\r\nThe end\r\n";
+    "Database Name : Notes\nCredits :\nBy Someone\n\n\n\nThe end\n";
+const std::string kHeaderListing = "!name : Notes\r\n!credits:\r\nBy Someone\r\n\r\n\r\n\r\nThe end\r\n";
 const std::string kClear = std::string(21, ' ') + "\r";
 
-std::string database(const std::string& text) { return ng::header("Guide", kCredits, 1, 2, 3) + ng::body(text); }
+std::string database(const std::string& text) { return ng::header("Notes", kCredits, 1, 2, 3) + ng::body(text); }
 
 // A body whose progress fills the error stream's pipe many times over.
 std::string many_lines() {
@@ -280,8 +280,8 @@ TEST_F(Cli, ListsEachMatchInTheCurrentDirectory) {
         {"a pattern in another directory", {{"lib/tools.ng", database("hello\nworld\n")}, {"work/.keep", ""}}, "work",
          {"..\\lib\\*.ng"}, {{"\\LIB\\TOOLS.NG", true}},
          {{"work/TOOLS.TXT", kHeaderListing + "hello\r\nworld\r\n"}}, {"lib/TOOLS.TXT"}},
-        {"a host path in lower case", {{"lib/Guide.ng", database("x\n")}}, "", {"@lib/guide.NG"},
-         {{"\\LIB\\GUIDE.NG", true}}, {{"GUIDE.TXT", kHeaderListing + "x\r\n"}}, {}},
+        {"a host path in lower case", {{"lib/Notes.ng", database("x\n")}}, "", {"@lib/notes.NG"},
+         {{"\\LIB\\NOTES.NG", true}}, {{"NOTES.TXT", kHeaderListing + "x\r\n"}}, {}},
         {"a later match of the same base name", {{"tools.ng", database("first\n")}, {"tools.old", tools}}, "",
          {"TOOLS.*"}, {{"\\TOOLS.NG", true}, {"\\TOOLS.OLD", false}}, {{"TOOLS.TXT", "second\r\n"}}, {}},
         {"a name without an extension", {{"my.dir/readme", tools}}, "my.dir", {"README"},
@@ -943,16 +943,16 @@ TEST_F(CliWhole, TwoRunsInOneDirectoryEachWriteWholeListings) {
     // before its progress fills the pipe.
     std::string lines;
     for (int i = 0; i < 20000; ++i) lines += std::string(100, 'x') + "\n";
-    tmp.write("a/guide.ng", database(lines));
-    tmp.write("b/guide.ng", database("b\n"));
+    tmp.write("a/notes.ng", database(lines));
+    tmp.write("b/notes.ng", database("b\n"));
     Outcome second{};
-    int st = held_run(tmp / "work", {"..\\A\\GUIDE.NG"}, "/dev/null",
-                      [&](pid_t) { second = nglist(tmp, tmp / "work", {"..\\B\\GUIDE.NG"}); });
+    int st = held_run(tmp / "work", {"..\\A\\NOTES.NG"}, "/dev/null",
+                      [&](pid_t) { second = nglist(tmp, tmp / "work", {"..\\B\\NOTES.NG"}); });
     EXPECT_EQ(WIFEXITED(st) ? WEXITSTATUS(st) : -1, 0);
     EXPECT_EQ(second.status, 0);
     std::string crlf;
     for (int i = 0; i < 20000; ++i) crlf += std::string(100, 'x') + "\r\n";
-    EXPECT_TRUE(tmp.read("work/GUIDE.TXT") == kHeaderListing + crlf) << "not the first run's listing, whole";
+    EXPECT_TRUE(tmp.read("work/NOTES.TXT") == kHeaderListing + crlf) << "not the first run's listing, whole";
     EXPECT_EQ(scratch("work"), std::vector<std::string>{});
 }
 
@@ -1065,18 +1065,18 @@ TEST_F(CliSafety, AFileThatHoldsTheDatabaseIsTakenForIt) {
         {"XX" + db.substr(2), true, true},                  // other bytes
     };
     for (const Case& c : cases) {
-        tmp.write("guide.ng", db);
-        tmp.write("GUIDE.TXT", c.at_listing);
+        tmp.write("notes.ng", db);
+        tmp.write("NOTES.TXT", c.at_listing);
         const timespec when[2] = {{1000000000, 0}, {1000000000, 0}}, other[2] = {{1000000500, 0}, {1000000500, 0}};
-        ASSERT_EQ(utimensat(AT_FDCWD, (tmp / "guide.ng").c_str(), when, 0), 0);
-        ASSERT_EQ(utimensat(AT_FDCWD, (tmp / "GUIDE.TXT").c_str(), c.same_time ? when : other, 0), 0);
-        Outcome r = nglist(tmp, tmp.path(), {"GUIDE.NG"});
+        ASSERT_EQ(utimensat(AT_FDCWD, (tmp / "notes.ng").c_str(), when, 0), 0);
+        ASSERT_EQ(utimensat(AT_FDCWD, (tmp / "NOTES.TXT").c_str(), c.same_time ? when : other, 0), 0);
+        Outcome r = nglist(tmp, tmp.path(), {"NOTES.NG"});
         EXPECT_EQ(r.status, c.replaced ? 0 : 1) << c.same_time;
-        EXPECT_EQ(tmp.read("GUIDE.TXT"), c.replaced ? kHeaderListing + "keep me\r\n" : c.at_listing) << c.same_time;
+        EXPECT_EQ(tmp.read("NOTES.TXT"), c.replaced ? kHeaderListing + "keep me\r\n" : c.at_listing) << c.same_time;
         if (!c.replaced) {
-            EXPECT_EQ(r.err, "nglist: " + root + "\\GUIDE.TXT: is the database being converted; not replaced\n");
+            EXPECT_EQ(r.err, "nglist: " + root + "\\NOTES.TXT: is the database being converted; not replaced\n");
         }
-        EXPECT_EQ(tmp.read("guide.ng"), db);
+        EXPECT_EQ(tmp.read("notes.ng"), db);
     }
 }
 
@@ -1172,14 +1172,14 @@ TEST_F(CliSafety, ListingsGoToTheCurrentDirectoryBesideACaseTwin) {
     // `work` beside `WORK`: the DOS name of the one leads to the other.
     tmp.mkdir("work");
     tmp.mkdir("WORK");
-    tmp.mkdir("guides");
-    tmp.write("guides/tools.ng", database("tools\n"));
-    tmp.write("guides/here.ng", database("elsewhere\n"));
+    tmp.mkdir("databases");
+    tmp.write("databases/tools.ng", database("tools\n"));
+    tmp.write("databases/here.ng", database("elsewhere\n"));
     tmp.write("work/here.ng", database("here\n"));
     const std::vector<std::string> cases[] = {
-        {"..\\GUIDES\\TOOLS.NG", "HERE.NG"},
-        {tmp / "guides/TOOLS.NG", "HERE.NG"},
-        {dos_path(tmp / "guides") + "\\*.NG", "HERE.NG"},
+        {"..\\DATABASES\\TOOLS.NG", "HERE.NG"},
+        {tmp / "databases/TOOLS.NG", "HERE.NG"},
+        {dos_path(tmp / "databases") + "\\*.NG", "HERE.NG"},
     };
     for (const auto& args : cases) {
         Outcome r = nglist(tmp, tmp / "work", args);
@@ -1187,8 +1187,8 @@ TEST_F(CliSafety, ListingsGoToTheCurrentDirectoryBesideACaseTwin) {
         EXPECT_EQ(tmp.read("work/TOOLS.TXT"), kHeaderListing + "tools\r\n") << args[0];
         EXPECT_EQ(tmp.read("work/HERE.TXT"), kHeaderListing + "here\r\n") << args[0];
         EXPECT_EQ(names_in(tmp / "WORK", ""), std::vector<std::string>{}) << args[0];
-        EXPECT_FALSE(tmp.exists("guides/TOOLS.TXT")) << args[0];
-        EXPECT_FALSE(tmp.exists("guides/HERE.TXT")) << args[0];
+        EXPECT_FALSE(tmp.exists("databases/TOOLS.TXT")) << args[0];
+        EXPECT_FALSE(tmp.exists("databases/HERE.TXT")) << args[0];
         std::filesystem::remove(tmp / "work/TOOLS.TXT");
         std::filesystem::remove(tmp / "work/HERE.TXT");
     }
@@ -1231,14 +1231,14 @@ TEST_F(CliSafety, NeverReplacesTheDatabaseSeenThroughAnotherView) {
     tmp.mkdir("real");
     tmp.mkdir("view");
     const std::string db = database("keep me\n");
-    tmp.write("real/guide.txt", db);
+    tmp.write("real/notes.txt", db);
     Outcome r;
     {
         View view(tmp / "real", tmp / "view");
         if (!view.mounted()) GTEST_SKIP() << "bindfs cannot mount here";
-        r = nglist(tmp, tmp / "view", {tmp / "real/GUIDE.TXT"});
+        r = nglist(tmp, tmp / "view", {tmp / "real/NOTES.TXT"});
     }
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "nglist: " + root + "\\VIEW\\GUIDE.TXT: is the database being converted; not replaced\n");
-    EXPECT_EQ(tmp.read("real/guide.txt"), db);
+    EXPECT_EQ(r.err, "nglist: " + root + "\\VIEW\\NOTES.TXT: is the database being converted; not replaced\n");
+    EXPECT_EQ(tmp.read("real/notes.txt"), db);
 }

@@ -28,7 +28,7 @@ Outcome convert(const std::string& db, std::int64_t lost, int fault, std::size_t
     in.fault = fault;
     dos::std_output.attach(&o, false);
     dos::std_error.attach(&e, false);
-    std::strcpy(Path, "C:\\GUIDES\\");
+    std::strcpy(Path, "C:\\DB\\");
     std::strcpy(OPath, "C:\\WORK\\");
     std::strcpy(DTA.name, "TOOLS.NG");
     DTA.size = static_cast<std::int64_t>(db.size()) + lost;
@@ -43,9 +43,9 @@ Outcome convert(const std::string& db, std::int64_t lost, int fault, std::size_t
 }
 
 TEST(Driver, SaysWhatStoppedAConversion) {
-    const std::string db = ng::header("Guide", {"", "", "", "", ""}) + ng::body(std::string(2000, 'x') + "\n");
-    const std::string failed = "nglist: cannot read C:\\GUIDES\\TOOLS.NG: " + std::string(dos::error_text(EIO)) + "\n";
-    const std::string early = "nglist: cannot read C:\\GUIDES\\TOOLS.NG: file ended early\n";
+    const std::string db = ng::header("Notes", {"", "", "", "", ""}) + ng::body(std::string(2000, 'x') + "\n");
+    const std::string failed = "nglist: cannot read C:\\DB\\TOOLS.NG: " + std::string(dos::error_text(EIO)) + "\n";
+    const std::string early = "nglist: cannot read C:\\DB\\TOOLS.NG: file ended early\n";
     struct Case {
         const char* what;
         std::size_t kept;   // bytes of the database there are to read

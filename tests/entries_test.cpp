@@ -62,19 +62,19 @@ TEST(Entries, HoldsManyNamesAndFindsThemInAnyCase) {
     const int n = 5000;
     char name[32];
     for (int i = 0; i < n; ++i) {
-        std::snprintf(name, sizeof name, "guide%05d.ng", i);
+        std::snprintf(name, sizeof name, "notes%05d.ng", i);
         e.add(name, i % 2 ? Kind::REGULAR : Kind::OTHER);
     }
     EXPECT_EQ(e.size(), static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
-        std::snprintf(name, sizeof name, "GUIDE%05d.NG", i);
+        std::snprintf(name, sizeof name, "NOTES%05d.NG", i);
         const dos::posix::Entry* found = e.find(name);
         ASSERT_NE(found, nullptr) << name;
-        std::snprintf(name, sizeof name, "guide%05d.ng", i);
+        std::snprintf(name, sizeof name, "notes%05d.ng", i);
         EXPECT_EQ(found->name, name);
         EXPECT_EQ(found->kind, i % 2 ? Kind::REGULAR : Kind::OTHER);
     }
-    for (const char* missing : {"GUIDE05000.NG", "GUIDE0000.NG", "", ".", "..", "BACK\\SLASH", "GUIDE00001.NG "})
+    for (const char* missing : {"NOTES05000.NG", "NOTES0000.NG", "", ".", "..", "BACK\\SLASH", "NOTES00001.NG "})
         EXPECT_EQ(e.find(missing), nullptr) << missing;
     int seen = 0;
     e.each([&](const std::string& upper, const dos::posix::Entry& x) {
@@ -84,7 +84,7 @@ TEST(Entries, HoldsManyNamesAndFindsThemInAnyCase) {
     EXPECT_EQ(seen, n);
     e.clear();
     EXPECT_EQ(e.size(), 0u);
-    EXPECT_EQ(e.find("GUIDE00001.NG"), nullptr);
+    EXPECT_EQ(e.find("NOTES00001.NG"), nullptr);
 }
 
 }  // namespace

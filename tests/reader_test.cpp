@@ -37,13 +37,13 @@ std::string bytes(std::initializer_list<int> b) {
 }
 
 TEST(Reader, ShowsAndWritesTheHeader) {
-    Result r = convert(ng::header("Test Guide", kCredits, 7, -2, 3));
+    Result r = convert(ng::header("Test Notes", kCredits, 7, -2, 3));
     EXPECT_EQ(r.out,
               "I Dont Know   : 7\nI Dont Know   : -2\nMenu Count    : 3\n"
-              "Database Name : Test Guide\nCredits :\n"
+              "Database Name : Test Notes\nCredits :\n"
               "Written by A. Writer\n\nLine three\n\nLast line\n");
     EXPECT_EQ(r.listing,
-              "!name : Test Guide\r\n!credits:\r\n"
+              "!name : Test Notes\r\n!credits:\r\n"
               "Written by A. Writer\r\n\r\nLine three\r\n\r\nLast line\r\n");
     EXPECT_EQ(r.err, kClear);   // 378 bytes: nothing left for the body
 }

@@ -109,7 +109,7 @@ std::map<std::string, std::string> tree() {
         {"c/BEH/DEV/prn.ng", "a host file that DOS takes for the printer"},
         {"c/BEH/DEV/aux", "and one for the serial port"},
         // A database of any name, which D: shows as D:\KEEP.TXT.
-        {"c/GUIDES/KEEP.TXT", database("Guide", "reached through two drives\n")},
+        {"c/DB/KEEP.TXT", database("Notes", "reached through two drives\n")},
         // Read at once, and with a listing that F: has no room for.
         {"c/FAT/BIG.NG", database("Big", text(5000, 70, 6))},
         {"c/FAT/RO.NG", database("Read-only", "ro\n")},
@@ -798,11 +798,11 @@ const Redirected kRedirected[] = {
 const Case kBreak = {"BREAK", "", "\\INT", "", "C:\\CORPUS\\BIG1M.NG", {}, false,
                      "copy C:\\BEH\\KEEP.TXT C:\\INT\\BIG1M.TXT > NUL\r\n", 2};
 
-// The database reached through D:, put over C:\GUIDES for this case alone,
+// The database reached through D:, put over C:\DB for this case alone,
 // as the listing's name: the two names DOS gives it differ, and only its
 // content tells that it is the one being read.  The last case run.
-const Case kGuide = {"GUIDE", "D:", "", "\\", "C:\\GUIDES\\KEEP.TXT", {}, false,
-                     "mount -u d > NUL\r\nmount d c/GUIDES > NUL\r\n"};
+const Case kNotes = {"NOTES", "D:", "", "\\", "C:\\DB\\KEEP.TXT", {}, false,
+                     "mount -u d > NUL\r\nmount d c/DB > NUL\r\n"};
 // A conversion with no standard output or error: the next handles DOS
 // gives out are 1 and 2, and they must not be the database and the listing.
 const Case kClosed = {"CLOSED", "", "\\BEH", "", "MIXED\\ONE.NG", {"C:\\BEH\\ONE.TXT"}, true};
@@ -829,7 +829,7 @@ std::vector<Case> all_cases() {
         cases.push_back({corpus_case(name), "", "\\CORPUS", "", name, {"C:\\CORPUS\\" + base_name(name) + ".TXT"}});
     for (std::size_t i = 0; i < std::size(kPatterns); ++i)
         cases.push_back({pattern_case(i), "", "\\PATS", "", std::string("C:\\PAT\\") + kPatterns[i].mask, {}});
-    cases.push_back(kGuide);
+    cases.push_back(kNotes);
     return cases;
 }
 
@@ -1027,15 +1027,15 @@ TEST_F(Dos, CtrlBreakEndsTheRunAndLeavesTheEarlierListing) {
 }
 
 TEST_F(Dos, TheDatabaseThroughAnotherDriveIsNotReplaced) {
-    Outcome o = dosbox->outcome(kGuide.name);
+    Outcome o = dosbox->outcome(kNotes.name);
     EXPECT_EQ(o.status, 1);
-    EXPECT_EQ(o.console, "\r\nFile          : C:\\GUIDES\\KEEP.TXT\r\n");
+    EXPECT_EQ(o.console, "\r\nFile          : C:\\DB\\KEEP.TXT\r\n");
     EXPECT_EQ(messages(o.err), Names{"nglist: D:\\KEEP.TXT: is the database being converted; not replaced"});
     EXPECT_EQ(o.d_cwd, "D:\\\r\n");
     // Unchanged, as every file in the tree is (NothingThatIsReadIsChanged);
     // and nothing new beside it.
     Names names;
-    for (const auto& e : std::filesystem::directory_iterator(dosbox->tmp() / "c/GUIDES"))
+    for (const auto& e : std::filesystem::directory_iterator(dosbox->tmp() / "c/DB"))
         names.push_back(e.path().filename().string());
     EXPECT_EQ(names, Names{"KEEP.TXT"});
 }

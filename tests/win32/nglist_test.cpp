@@ -93,10 +93,10 @@ std::vector<std::string> file_lines(const std::string& out) {
 
 std::wstring nglist(const std::wstring& args) { return L"\"" + beside_me(L"nglist.exe") + L"\" " + args; }
 
-const std::string kDatabase = ng::header("Guide", {"By Someone", "", "", "", ""}) + ng::body("hello\n");
+const std::string kDatabase = ng::header("Notes", {"By Someone", "", "", "", ""}) + ng::body("hello\n");
 // What standard error shows while the database above converts.
 const std::string kPlainProgress = "0 \r" + std::string(21, ' ') + "\r";
-const std::string kListing = "!name : Guide\r\n!credits:\r\nBy Someone\r\n\r\n\r\n\r\n\r\nhello\r\n";
+const std::string kListing = "!name : Notes\r\n!credits:\r\nBy Someone\r\n\r\n\r\n\r\n\r\nhello\r\n";
 
 class Nglist : public ::testing::Test {
 protected:
@@ -109,7 +109,7 @@ protected:
 // so on, which every program it starts inherits.
 TEST_F(Nglist, SearchesTheCurrentDirectoryAShellGaveAnotherDrive) {
     ASSERT_TRUE(wtest::fresh_dir(L"D:\\INHERIT"));
-    ASSERT_TRUE(wtest::put(L"D:\\INHERIT\\GUIDE.NG", kDatabase));
+    ASSERT_TRUE(wtest::put(L"D:\\INHERIT\\NOTES.NG", kDatabase));
     struct Case {
         const char* how;
         std::wstring command_line;
@@ -123,8 +123,8 @@ TEST_F(Nglist, SearchesTheCurrentDirectoryAShellGaveAnotherDrive) {
         ASSERT_TRUE(wtest::fresh_dir(L"C:\\INHERIT"));
         Outcome r = run(c.command_line, L"C:\\INHERIT", c.env);
         EXPECT_EQ(r.status, 0u) << c.how << "\n" << r.err;
-        EXPECT_EQ(r.out.substr(0, 39), "\r\nFile          : D:\\INHERIT\\GUIDE.NG\r\n") << c.how;
-        EXPECT_EQ(wtest::get(L"C:\\INHERIT\\GUIDE.TXT"), kListing) << c.how;
+        EXPECT_EQ(r.out.substr(0, 39), "\r\nFile          : D:\\INHERIT\\NOTES.NG\r\n") << c.how;
+        EXPECT_EQ(wtest::get(L"C:\\INHERIT\\NOTES.TXT"), kListing) << c.how;
     }
 }
 
@@ -135,12 +135,12 @@ TEST_F(Nglist, ACurrentDirectoryOfAnyNameIsSearchedAndNoOtherInstead) {
     const std::wstring dir = L"D:\\\u65E5\u672C";
     ASSERT_TRUE(wtest::fresh_dir(dir));
     ASSERT_TRUE(wtest::fresh_dir(L"C:\\UNNAMED"));
-    ASSERT_TRUE(wtest::put(dir + L"\\GUIDE.NG", kDatabase));
+    ASSERT_TRUE(wtest::put(dir + L"\\NOTES.NG", kDatabase));
     ASSERT_TRUE(wtest::put(L"D:\\UNNAMED.NG", kDatabase));   // at the root, where it must not look
     Outcome r = run(nglist(L"*.NG"), dir);
     EXPECT_EQ(r.status, 0u) << r.err;
-    EXPECT_EQ(file_lines(r.out), std::vector<std::string>{"D:\\\xE6\x97\xA5\xE6\x9C\xAC\\GUIDE.NG"});
-    EXPECT_EQ(wtest::get(dir + L"\\GUIDE.TXT"), kListing);
+    EXPECT_EQ(file_lines(r.out), std::vector<std::string>{"D:\\\xE6\x97\xA5\xE6\x9C\xAC\\NOTES.NG"});
+    EXPECT_EQ(wtest::get(dir + L"\\NOTES.TXT"), kListing);
     r = run(nglist(L"D:UNNAMED.NG"), L"C:\\UNNAMED", {L"=D:=" + dir});
     EXPECT_EQ(r.status, 1u);
     EXPECT_EQ(r.out, "");
@@ -359,10 +359,10 @@ TEST_F(Nglist, NamesOfEveryCodePageAreFoundAndKeptWhole) {
 TEST_F(Nglist, PathFormsTheSystemTakesConvertWhatItWouldOpen) {
     ASSERT_TRUE(wtest::fresh_dir(L"D:\\FORMS"));
     ASSERT_TRUE(wtest::put(L"D:\\FORMS\\TOOLS.NG", kDatabase));
-    ASSERT_TRUE(wtest::put(L"D:\\FORMS\\Long Name Guide.ng", kDatabase));
+    ASSERT_TRUE(wtest::put(L"D:\\FORMS\\Long Name Notes.ng", kDatabase));
     ASSERT_TRUE(wtest::put(L"\\\\?\\D:\\FORMS\\DOT.NG.", kDatabase));   // a name only \\?\ can give
-    std::wstring shorter = wtest::short_name(L"D:\\FORMS\\Long Name Guide.ng");
-    const std::string tools = "D:\\FORMS\\TOOLS.NG", guide = "D:\\FORMS\\LONG NAME GUIDE.NG";
+    std::wstring shorter = wtest::short_name(L"D:\\FORMS\\Long Name Notes.ng");
+    const std::string tools = "D:\\FORMS\\TOOLS.NG", notes = "D:\\FORMS\\LONG NAME NOTES.NG";
     struct Case {
         std::wstring args;
         std::vector<std::string> files;       // the file lines' names
@@ -371,7 +371,7 @@ TEST_F(Nglist, PathFormsTheSystemTakesConvertWhatItWouldOpen) {
     };
     std::vector<Case> cases = {
         {L"\\\\?\\D:\\FORMS\\TOOLS.NG", {tools}, {L"TOOLS.TXT"}, ""},
-        {L"\\\\?\\d:\\forms\\*.NG", {guide, tools}, {L"LONG NAME GUIDE.TXT", L"TOOLS.TXT"}, ""},
+        {L"\\\\?\\d:\\forms\\*.NG", {notes, tools}, {L"LONG NAME NOTES.TXT", L"TOOLS.TXT"}, ""},
         {L"\\\\?\\D:\\FORMS\\DOT.NG.", {"D:\\FORMS\\DOT.NG."}, {L"DOT.NG.TXT"}, ""},
         {L"\\\\.\\D:\\FORMS\\TOOLS.NG", {tools}, {L"TOOLS.TXT"}, ""},
         {L"//./D:/FORMS/TOOLS.NG", {tools}, {L"TOOLS.TXT"}, ""},
@@ -388,7 +388,7 @@ TEST_F(Nglist, PathFormsTheSystemTakesConvertWhatItWouldOpen) {
     // Wine makes short names of its own (LONG~WPP.NG); a file system that
     // keeps none gives the long name back.
     if (shorter.find(L'~') != std::wstring::npos)
-        cases.push_back({L"D:\\FORMS\\" + shorter, {guide}, {L"LONG NAME GUIDE.TXT"}, ""});
+        cases.push_back({L"D:\\FORMS\\" + shorter, {notes}, {L"LONG NAME NOTES.TXT"}, ""});
     else
         ADD_FAILURE() << "no short name: " << testing::PrintToString(shorter);
     for (const Case& c : cases) {
