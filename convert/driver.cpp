@@ -42,7 +42,8 @@ void complain(const char* what, const char* path, const char* why) {
 
 namespace {
 
-void complain(const char* what, const char* why) { ::complain(what, Output, why); }
+// About the file Output names, as the user's system spells it.
+void complain(const char* what, const char* why) { ::complain(what, dos::host_spelling(Output), why); }
 
 // Why a listing's name was not taken: what has it stays as it was.
 const char* refusal(dos::OutFile::Create made) {

@@ -15,5 +15,6 @@ bool convert_match();
 // says what stopped it.
 bool convert_opened();
 // One line on standard error, "nglist: <what><path>: <why>", after what was
-// shown of the file; the run's status becomes 1.
+// shown of the file; the run's status becomes 1.  `path` is shown as it is
+// given: a file's DOS path goes through dos::host_spelling first.
 void complain(const char* what, const char* path, const char* why);

@@ -13,8 +13,8 @@
 
 namespace {
 
-// What --help and --version show, and /? where a slash begins an option
-// (DOS and Windows): every other argument is a pattern.
+// What --help (and /? where a slash begins an option: DOS and Windows)
+// and --version show: every other argument is a pattern.
 #if defined(NGLIST_DOS) || defined(_WIN32)
 #define NGLIST_SLASH_HELP " | /?"
 #else
@@ -25,19 +25,35 @@ namespace {
 #elif defined(_WIN32)
 #define NGLIST_MANUAL "nglist.htm, beside nglist.exe"
 #else
-#define NGLIST_MANUAL "man nglist"
+#define NGLIST_MANUAL "man nglist (in a build directory, man -l nglist.1)"
 #endif
 const char kUsage[] =
     "usage: nglist PATTERN...\n"
     "       nglist --help | --version" NGLIST_SLASH_HELP "\n"
     "Writes each NG database a PATTERN names as NAME.TXT in the current directory.\n"
-    "Manual: " NGLIST_MANUAL "\n"
-    "nglist " NGLIST_VERSION "\n";
+    "Manual: " NGLIST_MANUAL "\n";
+const char kVersion[] = "nglist " NGLIST_VERSION "\n";
 
-bool asks_for_help(const char* arg) {
-    return std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "--version") == 0 ||
-           (NGLIST_SLASH_HELP[0] && std::strcmp(arg, "/?") == 0);
+// What an argument that asks for the usage or the version shows; nullptr
+// for a pattern.
+const char* asked_for(const char* arg) {
+    if (std::strcmp(arg, "--help") == 0 || (NGLIST_SLASH_HELP[0] && std::strcmp(arg, "/?") == 0)) return kUsage;
+    if (std::strcmp(arg, "--version") == 0) return kVersion;
+    return nullptr;
 }
+
+// Why a relative pattern cannot be searched, in the words of the user's
+// system: without a path for the current directory, its matches could be
+// neither named nor found again.
+#if defined(NGLIST_DOS)
+const char kNoCwd[] = "the current directory has no DOS name";
+#elif defined(_WIN32)
+const char kNoCwd[] = "the current directory cannot be used: its path is too long, is a network path, "
+                      "or holds a name that is not valid Unicode";
+#else
+const char kNoCwd[] = "the current directory cannot be used: its path is too long or holds a name with a "
+                      "backslash, or it was removed during the run";
+#endif
 
 // The argument as it was typed, for messages: verpat upper-cases it in
 // place.  One longer than the room is shown cut, ending in "...".
@@ -61,13 +77,13 @@ void keep_typed(const char* arg) {
     dos::end_interrupted(dos::interrupted());
 }
 
-// Converts what each argument names; with one that asks for help, shows the
-// usage and converts nothing.
+// Converts what each argument names; with one that asks for the usage or
+// the version, shows it and converts nothing.
 void convert_all(char** argv) {
     const char* refused;
     for (int i = 1; char* arg = dos::host_argument(argv, i, &refused); ++i)
-        if (!refused && asks_for_help(arg)) {
-            dos::std_output.puts(kUsage);
+        if (const char* text = refused ? nullptr : asked_for(arg)) {
+            dos::std_output.puts(text);
             return;
         }
     for (int i = 1; char* arg = dos::host_argument(argv, i, &refused); ++i) {
@@ -81,11 +97,8 @@ void convert_all(char** argv) {
         keep_typed(arg);
         verpat(arg, Path);
         verpat(here, OPath);
-        // Without a DOS name for the current directory, the matches could be
-        // neither named nor found again: a relative name would lead
-        // elsewhere.
         if (!Path[0] || !OPath[0]) {
-            complain("", typed, "the current directory has no DOS name");
+            complain("", typed, kNoCwd);
             continue;
         }
 

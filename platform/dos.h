@@ -59,6 +59,11 @@ int chdir(const char* path);
 // Argument `index` (1 on; nullptr past the last) as the DOS view takes
 // it, main's `argv` or the system's own; *refused: nullptr, or why not searched.
 char* host_argument(char** argv, int index, const char** refused);
+// DOS path `path` as the user's system spells it, for messages: the host
+// path on POSIX (/home/me/old/LOCKED), the system's path with each name's
+// own case on Windows, `path` itself on DOS.  Steps that cannot be followed
+// are shown as `path` has them.  Valid until the next call.
+const char* host_spelling(const char* path);
 
 // Shared by every host.
 

@@ -169,6 +169,20 @@ std::string dos_path(const std::string& host) {
     return s;
 }
 
+// Why a relative pattern is not searched, on Linux.
+const std::string kNoCwd =
+    "the current directory cannot be used: its path is too long or holds a name with a backslash, or it was removed "
+    "during the run";
+
+// A host path as messages name it: the host's own, or under Wine the
+// Windows path on drive Z:, each name in its own case.
+std::string host_shown(const std::string& host) {
+    if (!target().windows) return host;
+    std::string s = "Z:";
+    for (char c : host) s += c == '/' ? '\\' : c;
+    return s;
+}
+
 const std::array<std::string, 5> kCredits = {"By Someone", "", "", "", "The end"};
 const std::string kHeaderReport =
     "I Dont Know   : 1\nI Dont Know   : 2\nMenu Count    : 3\n"
@@ -255,6 +269,8 @@ class Cli : public ::testing::Test {
 protected:
     void SetUp() override { root = dos_path(tmp.path()); }
     std::string file_line(const std::string& dos) { return "\nFile          : " + dos + "\n"; }
+    // What messages name the file `rel` below the test's directory by.
+    std::string named(const std::string& rel) { return host_shown(tmp / rel); }
     TempDir tmp;
     std::string root;
 };
@@ -336,29 +352,39 @@ TEST_F(Cli, APatternThatMatchesNothingShowsNothing) {
     EXPECT_EQ(none.err, "");
 }
 
-// --help and --version, and /? on Windows, show the usage on standard
-// output and convert nothing, wherever they stand; on Linux /? is a
-// pattern like any other (the root, and a name of one character).
+// --help, and /? on Windows, show the usage on standard output, --version
+// the version line alone; either converts nothing, wherever it stands, and
+// the first of them is the one answered.  On Linux /? is a pattern like
+// any other (the root, and a name of one character).
 TEST_F(Cli, AskingForHelpShowsTheUsageAndConvertsNothing) {
     tmp.write("a.ng", database("x\n"));
     tmp.write("b.ng", database("x\n"));
-    const std::string manual = target().windows ? "Manual: nglist.htm, beside nglist.exe\n" : "Manual: man nglist\n";
-    const std::vector<std::string> cases[] = {
-        {"--help"}, {"--version"}, {"A.NG", "--help"}, {"--version", "*.NG"}, {"/?"}, {"*.NG", "/?"}};
-    for (const auto& args : cases) {
-        std::string shown = args[0] + " " + args.back();
-        bool help = std::find(args.begin(), args.end(), "/?") == args.end() || target().windows;
-        Outcome r = nglist(tmp, tmp.path(), args);
-        if (!help) {
+    const std::string manual = target().windows ? "Manual: nglist.htm, beside nglist.exe\n"
+                                                : "Manual: man nglist (in a build directory, man -l nglist.1)\n";
+    const std::string version = "nglist " NGLIST_VERSION "\n";
+    struct Case {
+        std::vector<std::string> args;
+        bool usage;   // else the version
+    } cases[] = {{{"--help"}, true},          {{"--version"}, false},        {{"A.NG", "--help"}, true},
+                 {{"--version", "*.NG"}, false}, {{"--version", "--help"}, false}, {{"/?"}, true},
+                 {{"*.NG", "/?"}, true}};
+    for (const Case& c : cases) {
+        std::string shown = c.args[0] + " " + c.args.back();
+        Outcome r = nglist(tmp, tmp.path(), c.args);
+        if (c.args.back() == "/?" && !target().windows) {
             EXPECT_EQ(r.out.find("usage:"), std::string::npos) << shown;
             std::filesystem::remove(tmp / "A.TXT");
             std::filesystem::remove(tmp / "B.TXT");
             continue;
         }
         EXPECT_EQ(r.status, 0) << shown;
-        EXPECT_EQ(r.out.rfind("usage: nglist PATTERN...\n", 0), 0u) << shown << ": " << r.out;
-        EXPECT_NE(r.out.find("\n" + manual), std::string::npos) << shown << ": " << r.out;
-        EXPECT_NE(r.out.find("\nnglist " NGLIST_VERSION "\n"), std::string::npos) << shown << ": " << r.out;
+        if (c.usage) {
+            EXPECT_EQ(r.out.rfind("usage: nglist PATTERN...\n", 0), 0u) << shown << ": " << r.out;
+            EXPECT_NE(r.out.find("\n" + manual), std::string::npos) << shown << ": " << r.out;
+            EXPECT_EQ(r.out.find(version), std::string::npos) << shown << ": " << r.out;
+        } else {
+            EXPECT_EQ(r.out, version) << shown;
+        }
         EXPECT_EQ(r.err, "") << shown;
         EXPECT_FALSE(tmp.exists("A.TXT")) << shown;
         EXPECT_FALSE(tmp.exists("B.TXT")) << shown;
@@ -391,7 +417,7 @@ TEST_F(Cli, RefusesAListingThatIsItsOwnInput) {
     Outcome r = nglist(tmp, tmp.path(), {"*.TXT"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, file_line(root + "\\NOTES.TXT"));
-    EXPECT_EQ(r.err, "nglist: " + root + "\\NOTES.TXT: is the database being converted; not replaced\n");
+    EXPECT_EQ(r.err, "nglist: " + named("notes.txt") + ": is the database being converted; not replaced\n");
     EXPECT_EQ(tmp.read("notes.txt"), "--" + ng::body("keep me\n"));
 }
 
@@ -402,7 +428,7 @@ TEST_F(Cli, ReportsAListingThatCannotBeCreatedAndGoesOn) {
     Outcome r = nglist(tmp, tmp.path(), {"*.NG"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, file_line(root + "\\A.NG") + file_line(root + "\\B.NG") + kHeaderReport);
-    EXPECT_EQ(r.err, "nglist: cannot create " + root + "\\A.TXT: is a directory\n0 \r" + kClear);
+    EXPECT_EQ(r.err, "nglist: cannot create " + named("A.TXT") + ": is a directory\n0 \r" + kClear);
     EXPECT_EQ(tmp.read("B.TXT"), kHeaderListing + "b\r\n");
 }
 
@@ -412,7 +438,7 @@ TEST_F(Cli, ReportsAFailedWriteAndAFullStandardOutput) {
     small.file_limit = 4096;
     Outcome r = nglist(tmp, tmp.path(), {"A.NG"}, small);
     EXPECT_EQ(r.status, 1);
-    const std::string said = "0 \r" + kClear + "nglist: cannot write " + root + "\\A.TXT: ";
+    const std::string said = "0 \r" + kClear + "nglist: cannot write " + named("A.TXT") + ": ";
     EXPECT_EQ(r.err.substr(0, said.size()), said);
     // Windows has its own words for a file that may not grow.
     if (!target().windows) {
@@ -509,7 +535,7 @@ TEST_F(CliFaults, ADirectoryDeeperThanThePathLimitEndsCleanly) {
     Outcome r = nglist(tmp, deep, {"*.NG"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "nglist: *.NG: the current directory has no DOS name\n");
+    EXPECT_EQ(r.err, "nglist: *.NG: " + kNoCwd + "\n");
 }
 
 TEST_F(CliFaults, AFileThatEndsBeforeItsSizeIsReported) {
@@ -521,7 +547,7 @@ TEST_F(CliFaults, AFileThatEndsBeforeItsSizeIsReported) {
     Outcome r = nglist(tmp, tmp.path(), {"SHORT.NG"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, file_line(root + "\\SHORT.NG"));
-    EXPECT_EQ(r.err, kClear + "nglist: cannot read " + root + "\\SHORT.NG: file ended early\n");
+    EXPECT_EQ(r.err, kClear + "nglist: cannot read " + named("short.ng") + ": file ended early\n");
     EXPECT_FALSE(tmp.exists("SHORT.TXT"));   // a listing is kept only whole
 }
 
@@ -538,8 +564,8 @@ TEST_F(CliSafety, NeverWritesAListingThroughASymbolicLink) {
     ASSERT_EQ(symlink("../made", (tmp / "tree/OTHER.TXT").c_str()), 0);
     Outcome r = nglist(tmp, tmp / "tree", {"*.NG"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "nglist: cannot create " + root + "\\TREE\\OTHER.TXT: is a symbolic link; not written through\n"
-                     "nglist: cannot create " + root + "\\TREE\\TOOLS.TXT: is a symbolic link; not written through\n");
+    EXPECT_EQ(r.err, "nglist: cannot create " + named("tree/OTHER.TXT") + ": is a symbolic link; not written through\n" +
+                         "nglist: cannot create " + named("tree/TOOLS.TXT") + ": is a symbolic link; not written through\n");
     EXPECT_EQ(tmp.read("anything"), "keep");
     EXPECT_FALSE(tmp.exists("made"));
 }
@@ -566,7 +592,7 @@ TEST_F(CliSafety, AConsoleStreamThatFailedTriesAgainAtItsNextWrite) {
     tmp.write("c.ng", database("c\n"));
     tmp.mkdir("B.TXT");
     tmp.write("b.ng", database("b\n"));
-    const std::string refused = "nglist: cannot create " + root + "\\B.TXT: is a directory\n";
+    const std::string refused = "nglist: cannot create " + named("B.TXT") + ": is a directory\n";
     const std::string progress = "0 \r" + kClear;
     struct Case {
         const char* what;
@@ -646,8 +672,8 @@ TEST_F(CliMessages, AMessageFollowsItsFileLineInOneLog) {
             for (std::size_t at; (at = log.find(progress)) != std::string::npos;) log.erase(at, progress.size());
         const std::string shown = target().windows ? "" : progress;
         EXPECT_EQ(log, file_line(root + "\\A.NG") + kHeaderReport + (target().windows ? "" : a_progress + kClear) +
-                           file_line(root + "\\B.NG") + "nglist: cannot create " + root +
-                           "\\B.TXT: is a directory\n" + file_line(root + "\\C.NG") + kHeaderReport + shown)
+                           file_line(root + "\\B.NG") + "nglist: cannot create " + named("B.TXT") +
+                           ": is a directory\n" + file_line(root + "\\C.NG") + kHeaderReport + shown)
             << lines << " lines";
         EXPECT_EQ(tmp.read("A.TXT").size(), kHeaderListing.size() + 3 * static_cast<std::size_t>(lines));
     }
@@ -662,8 +688,8 @@ TEST_F(CliMessages, ADatabaseThatCannotBeOpenedIsReported) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, file_line(root + "\\A.NG") + kHeaderReport + file_line(root + "\\B.NG") +
                          file_line(root + "\\C.NG"));
-    EXPECT_EQ(r.err, "0 \r" + kClear + "nglist: cannot open " + root + "\\B.NG: No such file or directory\n" +
-                         "nglist: cannot open " + root + "\\C.NG: Too many levels of symbolic links\n");
+    EXPECT_EQ(r.err, "0 \r" + kClear + "nglist: cannot open " + named("b.ng") + ": No such file or directory\n" +
+                         "nglist: cannot open " + named("c.ng") + ": Too many levels of symbolic links\n");
 }
 
 TEST_F(CliMessages, ACurrentDirectoryWithoutADosNameIsReported) {
@@ -676,9 +702,8 @@ TEST_F(CliMessages, ACurrentDirectoryWithoutADosNameIsReported) {
     Outcome r = nglist(tmp, tmp / "a\\b", {"SUB\\*.NG", "*.ng", host});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "nglist: SUB\\*.NG: the current directory has no DOS name\n"
-                     "nglist: *.ng: the current directory has no DOS name\n"
-                     "nglist: " + host + ": the current directory has no DOS name\n");
+    EXPECT_EQ(r.err, "nglist: SUB\\*.NG: " + kNoCwd + "\n" + "nglist: *.ng: " + kNoCwd + "\n" + "nglist: " + host + ": " + kNoCwd +
+                         "\n");
     EXPECT_FALSE(tmp.exists("a\\b/X.TXT"));
 }
 
@@ -700,7 +725,7 @@ TEST_F(CliMessages, AListingThatCannotTakeItsNameCannotBeReplaced) {
     console.program = tmp / "nglist";
     Outcome r = nglist(tmp, tmp / "shared", {"A.NG"}, console);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "0 \r" + kClear + "nglist: cannot replace " + root + "\\SHARED\\A.TXT: " +
+    EXPECT_EQ(r.err, "0 \r" + kClear + "nglist: cannot replace " + named("shared/A.TXT") + ": " +
                          std::strerror(EPERM) + "\n");
     EXPECT_EQ(tmp.read("shared/A.TXT"), "earlier");
     EXPECT_EQ(names_in(tmp / "shared", ".nglist-"), std::vector<std::string>{});
@@ -720,9 +745,9 @@ TEST_F(CliMessages, ADirectoryThatCannotBeListedIsReported) {
     chmod((tmp / "locked").c_str(), 0755);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "nglist: " + root + "\\LOCKED: cannot list the directory: Permission denied\n");
+    EXPECT_EQ(r.err, "nglist: " + named("locked") + ": cannot list the directory: Permission denied\n");
     EXPECT_EQ(here.status, 1);
-    EXPECT_EQ(here.err, "nglist: " + root + "\\LOCKED: cannot list the directory: Permission denied\n");
+    EXPECT_EQ(here.err, "nglist: " + named("locked") + ": cannot list the directory: Permission denied\n");
 }
 
 // Where the host's own spelling of each step is known (the current
@@ -777,7 +802,7 @@ TEST_F(CliTerminal, ShowsEveryByteInTheOrderWritten) {
     ASSERT_GT(progress.size(), 3000u);
     EXPECT_EQ(on_terminal(tmp.path(), {"A.NG", "B.NG"}),
               file_line(root + "\\A.NG") + kHeaderReport + progress + kClear + file_line(root + "\\B.NG") +
-                  "nglist: cannot create " + root + "\\B.TXT: is a directory\n");
+                  "nglist: cannot create " + named("B.TXT") + ": is a directory\n");
 }
 
 // ---- a directory that changes during the run
@@ -891,7 +916,7 @@ TEST_F(CliWhole, AFailedWriteLeavesTheEarlierListingAndTheRunGoesOn) {
         small.file_limit = 4096;
         Outcome r = nglist(tmp, tmp.path(), {"*.NG"}, small);
         EXPECT_EQ(r.status, 1);
-        EXPECT_NE(r.err.find("nglist: cannot write " + root + "\\A.TXT: "), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("nglist: cannot write " + named("A.TXT") + ": "), std::string::npos) << r.err;
         EXPECT_EQ(r.err.find("cannot read"), std::string::npos) << r.err;
         EXPECT_EQ(tmp.read("A.TXT"), "earlier");
         EXPECT_EQ(tmp.read("B.TXT"), kHeaderListing + "b\r\n");
@@ -915,7 +940,7 @@ TEST_F(CliWhole, AReadThatFailsIsSaidAndLeavesTheEarlierListing) {
         {"in the body", database("one\ntwo\n"), 378 + 4},
         {"at a space run's count", run_at_end, run_at_end.size() - 1},
     };
-    const std::string said = "nglist: cannot read " + root + "\\A.NG: " + std::strerror(EIO) + "\n";
+    const std::string said = "nglist: cannot read " + named("a.ng") + ": " + std::strerror(EIO) + "\n";
     for (const Case& c : cases) {
         tmp.write("a.ng", c.db);
         tmp.write("b.ng", database("b\n"));
@@ -1005,7 +1030,7 @@ TEST_F(CliSafety, AReadOnlyListingIsRefused) {
     ASSERT_EQ(chmod((tmp / "A.TXT").c_str(), 0444), 0);
     Outcome r = nglist(tmp, tmp.path(), {"*.NG"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("nglist: cannot create " + root + "\\A.TXT: is read-only; not replaced\n"), std::string::npos)
+    EXPECT_NE(r.err.find("nglist: cannot create " + named("A.TXT") + ": is read-only; not replaced\n"), std::string::npos)
         << r.err;
     EXPECT_EQ(tmp.read("A.TXT"), "earlier");
     EXPECT_EQ(tmp.read("B.TXT"), kHeaderListing + "b\r\n");
@@ -1042,7 +1067,7 @@ TEST_F(CliWhole, ARefusedChmodCostsNoListing) {
         EXPECT_EQ(r.status, c.made ? 0 : 1) << c.refusal << ": " << r.err;
         EXPECT_EQ(tmp.read("A.TXT"), c.made ? kHeaderListing + "a\r\n" : "earlier") << c.refusal;
         if (!c.made) {
-            EXPECT_EQ(r.err, "nglist: cannot create " + root + "\\A.TXT: " + std::strerror(c.refusal) + "\n");
+            EXPECT_EQ(r.err, "nglist: cannot create " + named("A.TXT") + ": " + std::strerror(c.refusal) + "\n");
         }
         EXPECT_EQ(scratch(), std::vector<std::string>{}) << c.refusal;
     }
@@ -1074,7 +1099,7 @@ TEST_F(CliSafety, AFileThatHoldsTheDatabaseIsTakenForIt) {
         EXPECT_EQ(r.status, c.replaced ? 0 : 1) << c.same_time;
         EXPECT_EQ(tmp.read("NOTES.TXT"), c.replaced ? kHeaderListing + "keep me\r\n" : c.at_listing) << c.same_time;
         if (!c.replaced) {
-            EXPECT_EQ(r.err, "nglist: " + root + "\\NOTES.TXT: is the database being converted; not replaced\n");
+            EXPECT_EQ(r.err, "nglist: " + named("NOTES.TXT") + ": is the database being converted; not replaced\n");
         }
         EXPECT_EQ(tmp.read("notes.ng"), db);
     }
@@ -1095,7 +1120,7 @@ TEST_F(CliSafety, NeverReplacesTheProgramsOwnStandardOutputOrError) {
         std::string log = c.is_output ? plain_lines(tmp.read("A.TXT")) : r.out;
         std::string errors = c.is_output ? r.err : plain_lines(tmp.read("A.TXT"));
         EXPECT_NE(log.find(file_line(root + "\\B.NG")), std::string::npos) << c.said;
-        EXPECT_NE(errors.find("nglist: cannot create " + root + "\\A.TXT: is the program's standard " + c.said +
+        EXPECT_NE(errors.find("nglist: cannot create " + named("A.TXT") + ": is the program's standard " + c.said +
                               "; not replaced\n"),
                   std::string::npos)
             << c.said << ": " << errors;
@@ -1125,8 +1150,8 @@ TEST_F(CliSafety, AFileThatHoldsWhatStandardOutputHoldsIsTakenForIt) {
         EXPECT_EQ(r.status, c.refused ? 1 : 0) << c.at_listing.size();
         EXPECT_EQ(tmp.read("B.TXT"), c.refused ? c.at_listing : kHeaderListing + "b\r\n") << c.at_listing.size();
         if (c.refused) {
-            EXPECT_EQ(r.err, "0 \r" + kClear + "nglist: cannot create " + root +
-                                 "\\B.TXT: is the program's standard output; not replaced\n");
+            EXPECT_EQ(r.err, "0 \r" + kClear + "nglist: cannot create " + named("B.TXT") +
+                                 ": is the program's standard output; not replaced\n");
         }
     }
 }
@@ -1157,7 +1182,7 @@ TEST_F(CliSafety, NeverReplacesStandardOutputOrErrorSeenThroughAnotherView) {
         std::string errors = c.is_output ? r.err : t.read("real/B.TXT");
         EXPECT_EQ(log, file_line(dos_path(t.path()) + "\\VIEW\\A.NG") + kHeaderReport +
                            file_line(dos_path(t.path()) + "\\VIEW\\B.NG")) << c.said;
-        EXPECT_NE(errors.find("nglist: cannot create " + dos_path(t.path()) + "\\VIEW\\B.TXT: is the program's standard " +
+        EXPECT_NE(errors.find("nglist: cannot create " + host_shown(t / "view/B.TXT") + ": is the program's standard " +
                               c.said + "; not replaced\n"),
                   std::string::npos)
             << c.said << ": " << errors;
@@ -1239,6 +1264,6 @@ TEST_F(CliSafety, NeverReplacesTheDatabaseSeenThroughAnotherView) {
         r = nglist(tmp, tmp / "view", {tmp / "real/NOTES.TXT"});
     }
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "nglist: " + root + "\\VIEW\\NOTES.TXT: is the database being converted; not replaced\n");
+    EXPECT_EQ(r.err, "nglist: " + named("view/notes.txt") + ": is the database being converted; not replaced\n");
     EXPECT_EQ(tmp.read("real/notes.txt"), db);
 }

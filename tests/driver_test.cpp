@@ -28,8 +28,9 @@ Outcome convert(const std::string& db, std::int64_t lost, int fault, std::size_t
     in.fault = fault;
     dos::std_output.attach(&o, false);
     dos::std_error.attach(&e, false);
-    std::strcpy(Path, "C:\\DB\\");
-    std::strcpy(OPath, "C:\\WORK\\");
+    // Drive Q: is none of the host's: messages name these paths as they are.
+    std::strcpy(Path, "Q:\\DB\\");
+    std::strcpy(OPath, "Q:\\WORK\\");
     std::strcpy(DTA.name, "TOOLS.NG");
     DTA.size = static_cast<std::int64_t>(db.size()) + lost;
     fp.open(&in);
@@ -44,8 +45,8 @@ Outcome convert(const std::string& db, std::int64_t lost, int fault, std::size_t
 
 TEST(Driver, SaysWhatStoppedAConversion) {
     const std::string db = ng::header("Notes", {"", "", "", "", ""}) + ng::body(std::string(2000, 'x') + "\n");
-    const std::string failed = "nglist: cannot read C:\\DB\\TOOLS.NG: " + std::string(dos::error_text(EIO)) + "\n";
-    const std::string early = "nglist: cannot read C:\\DB\\TOOLS.NG: file ended early\n";
+    const std::string failed = "nglist: cannot read Q:\\DB\\TOOLS.NG: " + std::string(dos::error_text(EIO)) + "\n";
+    const std::string early = "nglist: cannot read Q:\\DB\\TOOLS.NG: file ended early\n";
     struct Case {
         const char* what;
         std::size_t kept;   // bytes of the database there are to read
@@ -62,7 +63,7 @@ TEST(Driver, SaysWhatStoppedAConversion) {
         {"a read that fails in the header", 10, 368, EIO, 65536, false, failed},
         {"a file that ends in its header", 10, 368, 0, 65536, false, early},
         {"a full listing", db.size(), 0, 0, 500, false,
-         "nglist: cannot write C:\\WORK\\TOOLS.TXT: " + std::string(dos::error_text(ENOSPC)) + "\n"},
+         "nglist: cannot write Q:\\WORK\\TOOLS.TXT: " + std::string(dos::error_text(ENOSPC)) + "\n"},
     };
     for (const Case& c : cases) {
         Outcome r = convert(db.substr(0, c.kept), c.lost, c.fault, c.room);

@@ -26,7 +26,7 @@ bool shown(const std::string& name) {
 // As the driver says what went wrong: what was written so far comes first.
 void report_unlisted(const std::string& where, int err) {
     std_output.flush();
-    std_error.print("nglist: %s: cannot list the directory: %s\n", where.c_str(), error_text(err));
+    std_error.print("nglist: %s: cannot list the directory: %s\n", host_spelling(where.c_str()), error_text(err));
     std_error.flush();
 }
 

@@ -49,4 +49,7 @@ int chdir(const char* path) {
     return int21(r) ? -1 : 0;
 }
 
+// DOS paths are the user's own.
+const char* host_spelling(const char* path) { return path; }
+
 }  // namespace dos

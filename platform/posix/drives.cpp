@@ -412,6 +412,27 @@ int chdir(const char* path) {
     return dir >= 0 && drives[r.drive].set_cwd(r.host, dir, r.drive) ? 0 : -1;
 }
 
+const char* host_spelling(const char* path) {
+    static std::string spelled;
+    posix::Resolved r;
+    // The whole path, a last step still to be made included.
+    if (posix::resolve(path, true, &r)) return (spelled = r.host).c_str();
+    // Else the longest start of it that leads somewhere, and the rest as
+    // it was written.
+    const std::string dos = path;
+    for (std::size_t cut = dos.find_last_of("\\/"); cut != std::string::npos;
+         cut = cut ? dos.find_last_of("\\/", cut - 1) : std::string::npos) {
+        if (!posix::resolve(dos.substr(0, cut + 1).c_str(), false, &r)) continue;
+        spelled = r.host;
+        for (std::size_t i = cut; i < dos.size(); ++i) {
+            char c = is_separator(dos[i]) ? '/' : dos[i];
+            if (c != '/' || spelled.back() != '/') spelled += c;
+        }
+        return spelled.c_str();
+    }
+    return path;
+}
+
 bool add_drive(char letter, const char* root, const char* cwd) {
     start();
     letter = upcase(letter);

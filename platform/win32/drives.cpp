@@ -298,4 +298,33 @@ int chdir(const char* path) {
     return 0;
 }
 
+const char* host_spelling(const char* path) {
+    static std::string spelled;
+    // As far as the names are there, each in the case the system keeps it
+    // in (and a short name long); the rest as it was written.
+    std::string rest, dos = path;
+    win32::Resolved r;
+    while (!win32::resolve_name(dos.c_str(), &r)) {
+        std::size_t cut = dos.find_last_of("\\/");
+        if (cut == std::string::npos || cut + 1 == dos.size()) return path;
+        rest.insert(0, "\\" + dos.substr(cut + 1));
+        dos.erase(cut + 1);
+    }
+    for (;;) {
+        std::wstring asked = win32::system_path(r);
+        std::wstring got = win32::system_text([&](wchar_t* b, DWORD n) { return GetLongPathNameW(asked.c_str(), b, n); });
+        if (got.compare(0, 4, L"\\\\?\\") == 0) got.erase(0, 4);
+        if (!got.empty() && win32::narrow(got.c_str(), &spelled)) break;
+        if (r.steps.empty()) {
+            spelled = path;
+            return spelled.c_str();
+        }
+        rest.insert(0, "\\" + r.steps.back());
+        r.steps.pop_back();
+    }
+    if (!rest.empty() && spelled.back() == '\\') rest.erase(0, 1);
+    spelled += rest;
+    return spelled.c_str();
+}
+
 }  // namespace dos

@@ -807,7 +807,8 @@ const Case kNotes = {"NOTES", "D:", "", "\\", "C:\\DB\\KEEP.TXT", {}, false,
 // gives out are 1 and 2, and they must not be the database and the listing.
 const Case kClosed = {"CLOSED", "", "\\BEH", "", "MIXED\\ONE.NG", {"C:\\BEH\\ONE.TXT"}, true};
 
-// Asking for help, in an empty C:\HELP: "/?" would be C:\X as a pattern.
+// Asking for the usage or the version, in an empty C:\HELP: "/?" would be
+// C:\X as a pattern.
 const Case kHelp[] = {
     {"HELP1", "", "\\HELP", "", "/?", {}},
     {"HELP2", "", "\\HELP", "", "--help", {}},
@@ -898,11 +899,14 @@ TEST_F(Dos, AskingForHelpShowsTheUsageAndConvertsNothing) {
         SCOPED_TRACE(c.name + ": " + c.args);
         Outcome o = dosbox->outcome(c.name);
         EXPECT_EQ(o.status, 0);
+        EXPECT_EQ(o.err, "");
+        if (c.args == "--version") {
+            EXPECT_EQ(o.console, "nglist " NGLIST_VERSION "\r\n");
+            continue;
+        }
         EXPECT_EQ(o.console.rfind("usage: nglist PATTERN...\r\n       nglist --help | --version | /?\r\n", 0), 0u)
             << o.console;
         EXPECT_NE(o.console.find("\r\nManual: NGLIST.DOC, beside NGLIST.COM\r\n"), std::string::npos) << o.console;
-        EXPECT_NE(o.console.find("\r\nnglist " NGLIST_VERSION "\r\n"), std::string::npos) << o.console;
-        EXPECT_EQ(o.err, "");
     }
     EXPECT_TRUE(std::filesystem::is_empty(dosbox->tmp() / "c/HELP"));
 }

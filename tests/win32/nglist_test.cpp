@@ -162,25 +162,27 @@ TEST_F(Nglist, ADeviceNameForAListingIsReported) {
 
 // What stopped a file is said as the system tells it: another program
 // holding the database, a listing's name longer than any the system takes.
+// The message names the file as Windows spells it, the file line as DOS.
 TEST_F(Nglist, SaysWhatStoppedAFile) {
     ASSERT_TRUE(wtest::fresh_dir(L"D:\\STOPPED"));
     const std::string base(252, 'A');   // A...A.NG fits; A...A.TXT does not
     const std::wstring wbase(base.begin(), base.end());
-    ASSERT_TRUE(wtest::put(L"D:\\STOPPED\\HELD.NG", kDatabase));
+    ASSERT_TRUE(wtest::put(L"D:\\STOPPED\\Held.ng", kDatabase));
     ASSERT_TRUE(wtest::put(L"D:\\STOPPED\\" + wbase + L".NG", kDatabase));
-    HANDLE held = CreateFileW(L"D:\\STOPPED\\HELD.NG", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE held = CreateFileW(L"D:\\STOPPED\\Held.ng", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     struct Case {
         std::wstring args;
         std::string message;
     } cases[] = {
-        {L"HELD.NG", "nglist: cannot open D:\\STOPPED\\HELD.NG: in use by another program\r\n"},
+        {L"held.ng", "File          : D:\\STOPPED\\HELD.NG\r\n"},
+        {L"held.ng", "nglist: cannot open D:\\STOPPED\\Held.ng: in use by another program\r\n"},
         {wbase + L".NG", "nglist: cannot create D:\\STOPPED\\" + base + ".TXT: File name too long\r\n"},
     };
     for (const Case& c : cases) {
         Outcome r = run(nglist(c.args), L"D:\\STOPPED");
         EXPECT_EQ(r.status, 1u) << c.message;
-        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_NE((r.err + r.out).find(c.message), std::string::npos) << r.err << r.out;
     }
     CloseHandle(held);
 }
@@ -269,9 +271,9 @@ TEST_F(Nglist, ADatabaseTheSystemCannotOpenIsReportedWithTheReason) {
     EXPECT_EQ(r.status, 1u);
     EXPECT_EQ(file_lines(r.out), (std::vector<std::string>{"D:\\ODD\\A:B.NG", "D:\\ODD\\A<B.NG", "D:\\ODD\\WHAT?.NG"}));
     EXPECT_EQ(wtest::files_in(L"C:\\ODD"), std::vector<std::wstring>{});
-    EXPECT_EQ(r.err, "nglist: cannot open D:\\ODD\\A:B.NG: name not valid on Windows\r\n"
-                     "nglist: cannot open D:\\ODD\\A<B.NG: name not valid on Windows\r\n"
-                     "nglist: cannot open D:\\ODD\\WHAT?.NG: name not valid on Windows\r\n");
+    EXPECT_EQ(r.err, "nglist: cannot open D:\\odd\\A:B.NG: name not valid on Windows\r\n"
+                     "nglist: cannot open D:\\odd\\A<B.NG: name not valid on Windows\r\n"
+                     "nglist: cannot open D:\\odd\\WHAT?.NG: name not valid on Windows\r\n");
 }
 
 // Every name the system holds is carried, in UTF-8: 日本.ng and Ωmega.ng
