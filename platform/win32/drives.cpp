@@ -300,8 +300,8 @@ int chdir(const char* path) {
 
 const char* host_spelling(const char* path) {
     static std::string spelled;
-    // As far as the names are there, each in the case the system keeps it
-    // in (and a short name long); the rest as it was written.
+    // Each name that is there in the case the system keeps it in (a short
+    // name long); from the first that is not, the rest as it was written.
     std::string rest, dos = path;
     win32::Resolved r;
     while (!win32::resolve_name(dos.c_str(), &r)) {
@@ -310,19 +310,28 @@ const char* host_spelling(const char* path) {
         rest.insert(0, "\\" + dos.substr(cut + 1));
         dos.erase(cut + 1);
     }
-    for (;;) {
-        std::wstring asked = win32::system_path(r);
-        std::wstring got = win32::system_text([&](wchar_t* b, DWORD n) { return GetLongPathNameW(asked.c_str(), b, n); });
-        if (got.compare(0, 4, L"\\\\?\\") == 0) got.erase(0, 4);
-        if (!got.empty() && win32::narrow(got.c_str(), &spelled)) break;
-        if (r.steps.empty()) {
-            spelled = path;
-            return spelled.c_str();
-        }
-        rest.insert(0, "\\" + r.steps.back());
-        r.steps.pop_back();
+    // A last step the system would not take (A:B.NG) may be a match of the
+    // last search, which knows its host name.
+    if (!rest.empty() && rest.find('\\', 1) == std::string::npos)
+        if (const std::string* picked = searched_name(win32::dir_key(r), upper(rest.substr(1)))) rest = "\\" + *picked;
+    std::vector<std::string> steps = std::move(r.steps);
+    r.steps.clear();
+    spelled = {static_cast<char>('A' + r.drive), ':'};
+    bool there = true;
+    for (std::string& step : steps) {
+        r.steps.push_back(step);
+        // The system reads these as wildcards, even in a name of its own.
+        there = there && step.find_first_of("*?<>\"") == std::string::npos;
+        WIN32_FIND_DATAW data;
+        HANDLE h = there ? FindFirstFileExW(win32::system_path(r).c_str(), FindExInfoBasic, &data,
+                                            FindExSearchNameMatch, nullptr, 0)
+                         : INVALID_HANDLE_VALUE;
+        std::string name;
+        if (h != INVALID_HANDLE_VALUE) FindClose(h);
+        there = h != INVALID_HANDLE_VALUE && win32::narrow(data.cFileName, &name);
+        spelled += "\\" + (there ? name : step);
     }
-    if (!rest.empty() && spelled.back() == '\\') rest.erase(0, 1);
+    if (steps.empty()) spelled += '\\';
     spelled += rest;
     return spelled.c_str();
 }

@@ -271,9 +271,10 @@ TEST_F(Nglist, ADatabaseTheSystemCannotOpenIsReportedWithTheReason) {
     EXPECT_EQ(r.status, 1u);
     EXPECT_EQ(file_lines(r.out), (std::vector<std::string>{"D:\\ODD\\A:B.NG", "D:\\ODD\\A<B.NG", "D:\\ODD\\WHAT?.NG"}));
     EXPECT_EQ(wtest::files_in(L"C:\\ODD"), std::vector<std::wstring>{});
-    EXPECT_EQ(r.err, "nglist: cannot open D:\\odd\\A:B.NG: name not valid on Windows\r\n"
-                     "nglist: cannot open D:\\odd\\A<B.NG: name not valid on Windows\r\n"
-                     "nglist: cannot open D:\\odd\\WHAT?.NG: name not valid on Windows\r\n");
+    // The messages name them as the host does.
+    EXPECT_EQ(r.err, "nglist: cannot open D:\\odd\\a:b.ng: name not valid on Windows\r\n"
+                     "nglist: cannot open D:\\odd\\a<b.ng: name not valid on Windows\r\n"
+                     "nglist: cannot open D:\\odd\\what?.ng: name not valid on Windows\r\n");
 }
 
 // Every name the system holds is carried, in UTF-8: 日本.ng and Ωmega.ng
