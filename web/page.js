@@ -52,6 +52,7 @@ function convert(file) {
 
 function progressed(entry, left) {
   entry.progress.value = Math.max(entry.size - left, 0);
+  entry.section.dataset.left = left;
 }
 
 function done(entry, result) {
@@ -59,6 +60,8 @@ function done(entry, result) {
   if (result.report.length) section.append(element("pre", "report", reportText(result.report)));
   for (const message of result.messages) section.append(element("p", "message", message));
   if (result.listing) {
+    // Done: full, even where there was no body to count down.
+    entry.progress.value = entry.progress.max;
     const { name, bytes } = result.listing;
     listings.push({ name, bytes });
     const link = element("a", "save", `Save ${name}`);

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Builds the web page (build-web) and the Linux build, then drives the page
+# in headless Chromium (tests/web/page_test.py): the sample, a database
+# larger than the read buffer, one whose header is cut short, one under a
+# name beyond ASCII and a text file that is no database are chosen at
+# once, and one more is dropped onto the page; its reports, listings,
+# saved files, zip, progress and messages must be the Linux build's, and
+# no request may leave the page's own files.
+# Installs emscripten, Chromium, its driver and selenium when they are
+# missing, through sudo when not run as root.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+. tests/machine.sh
+
+# selenium is Debian's, for Debian's own python3, which another python3
+# on the PATH may hide.
+python=/usr/bin/python3
+need=()
+command -v emcc > /dev/null || need+=(emscripten)
+[ -e /usr/share/nodejs/acorn/package.json ] || need+=(node-acorn)
+command -v chromium > /dev/null || need+=(chromium)
+command -v chromedriver > /dev/null || need+=(chromium-driver)
+"$python" -c 'import selenium' 2> /dev/null || need+=(python3-selenium)
+[ ${#need[@]} -eq 0 ] || apt_install "${need[@]}"
+
+emcmake cmake -S . -B build-web -DCMAKE_TOOLCHAIN_FILE=cmake/emscripten.cmake > /dev/null 2>&1
+cmake --build build-web --parallel "$JOBS" > /dev/null
+cmake -S . -B build > /dev/null
+cmake --build build --parallel "$JOBS" --target nglist mkdb > /dev/null
+echo "the page: $(du -cb build-web/page/* | tail -1 | cut -f1) bytes" \
+  "($(cd build-web/page && for f in *; do printf '%s %s, ' "$f" "$(stat -c %s "$f")"; done | sed 's/, $//'))"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir "$work/chosen"
+cp examples/SAMPLE.NG "$work/chosen/SAMPLE.NG"
+cp examples/SAMPLE.NG "$work/chosen/Übersicht.ng"
+build/mkdb --short 1 "$work/chosen/LARGE.NG" > /dev/null   # past READ_BUFFER, 128 KiB
+head -c 200 examples/SAMPLE.NG > "$work/chosen/CUT.NG"      # ends in the credit lines
+printf 'Notes, not a database.\r\n' > "$work/chosen/NOTES.TXT"   # its listing would be itself
+"$python" tests/web/page_test.py build-web/page build/nglist "$work/chosen"
