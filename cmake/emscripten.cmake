@@ -8,3 +8,6 @@ execute_process(COMMAND ${NGLIST_EM_CONFIG} EMSCRIPTEN_ROOT
                 OUTPUT_VARIABLE NGLIST_EMSCRIPTEN_ROOT OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 include(${NGLIST_EMSCRIPTEN_ROOT}/cmake/Modules/Platform/Emscripten.cmake)
 set(NGLIST_WEB ON)
+# WebAssembly's 128-bit vectors, through which emscripten gives SSE2's
+# intrinsics: the body's block scan.
+set(CMAKE_CXX_FLAGS_INIT "-msimd128 -msse2")

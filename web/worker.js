@@ -28,27 +28,37 @@ class ErrorStream {
   constructor(onCount) {
     this.onCount = onCount;
     this.messages = [];
-    this.line = [];
-    this.number = -1;   // the digits of the count being read, -1 for none
+    this.rest = new Uint8Array(0);   // what follows the last CR or line end written
     this.left = -1;
     this.shown = 0;
   }
-  put(byte) {
-    if (byte >= 0x30 && byte <= 0x39) {
-      this.number = (this.number < 0 ? 0 : this.number * 10) + (byte - 0x30);
-    } else if (byte === 0x0d) {
-      if (this.number >= 0) this.count(this.number);
-      this.number = -1;
-      this.line.length = 0;
-      return;
-    } else if (byte !== 0x20) {
-      this.number = -1;
+  write(bytes) {
+    let data = bytes;
+    if (this.rest.length) {
+      data = new Uint8Array(this.rest.length + bytes.length);
+      data.set(this.rest);
+      data.set(bytes, this.rest.length);
     }
-    if (byte === 0x0a) {
-      this.messages.push(new TextDecoder().decode(new Uint8Array(this.line)));
-      this.line.length = 0;
-    } else if (this.line.length < 4096) {
-      this.line.push(byte);
+    let start = 0;
+    for (let end = data.indexOf(0x0a); end >= 0; end = data.indexOf(0x0a, start)) {
+      const line = data.subarray(start, end);
+      this.lastCount(line);
+      this.messages.push(new TextDecoder().decode(line.subarray(line.lastIndexOf(0x0d) + 1)));
+      start = end + 1;
+    }
+    const tail = data.subarray(start);
+    this.lastCount(tail);
+    this.rest = tail.slice(tail.lastIndexOf(0x0d) + 1, tail.lastIndexOf(0x0d) + 1 + 4096);
+  }
+  // The last count among `bytes`, pieces each ended by a CR: a count, or
+  // the blanks that clear the last one.
+  lastCount(bytes) {
+    for (let end = bytes.lastIndexOf(0x0d); end >= 0; ) {
+      const start = end > 0 ? bytes.lastIndexOf(0x0d, end - 1) + 1 : 0;
+      const text = new TextDecoder().decode(bytes.subarray(start, end)).trim();
+      if (/^[0-9]+$/.test(text)) return this.count(Number(text));
+      if (text || start === 0) return;
+      end = start - 1;
     }
   }
   count(left) {
@@ -60,9 +70,46 @@ class ErrorStream {
     }
   }
   end() {
-    if (this.line.length) this.messages.push(new TextDecoder().decode(new Uint8Array(this.line)));
+    if (this.rest.length) this.messages.push(new TextDecoder().decode(this.rest));
     if (this.left >= 0) this.onCount(this.left);
   }
+}
+
+// A character device at `path` that hands each write's bytes to `onBytes`
+// whole, for standard output and standard error: emscripten's own calls a
+// function for each byte.
+function sink(FS, path, major, onBytes) {
+  const device = FS.makedev(major, 0);
+  FS.registerDevice(device, {
+    read: () => 0,
+    write: (stream, buffer, offset, length) => {
+      onBytes(buffer.slice(offset, offset + length));
+      return length;
+    },
+  });
+  FS.mkdev(path, device);
+}
+
+// The file chosen's node reads ahead of nglist, in pieces of READ_AHEAD
+// bytes: each read of a File costs a trip to the browser (read in 128 KiB
+// pieces, as nglist asks, 50 MB took 360 ms; in 4 MiB, 94; in 16, 73).
+const READ_AHEAD = 16 << 20;
+function readingAhead(WORKERFS, file) {
+  let piece = null, from = 0;
+  return {
+    ...WORKERFS.stream_ops,
+    read(stream, buffer, offset, length, position) {
+      if (position >= file.size) return 0;
+      if (!piece || position < from || position + length > from + piece.length) {
+        from = position;
+        const to = Math.min(file.size, position + Math.max(length, READ_AHEAD));
+        piece = new Uint8Array(WORKERFS.reader.readAsArrayBuffer(file.slice(from, to)));
+      }
+      const n = Math.min(length, from + piece.length - position);
+      buffer.set(piece.subarray(position - from, position - from + n), offset);
+      return n;
+    },
+  };
 }
 
 async function convert(id, file) {
@@ -74,17 +121,30 @@ async function convert(id, file) {
       WebAssembly.instantiate(module, imports).then((instance) => receive(instance));
       return {};
     },
-    stdin: () => null,
-    stdout: (byte) => report.push(byte),
-    stderr: (byte) => errors.put(byte),
   });
+  const { FS, MEMFS, WORKERFS } = run;
+  // nglist's standard output and error, as fds 1 and 2.
+  sink(FS, "/dev/report", 64, (bytes) => report.push(bytes));
+  sink(FS, "/dev/errors", 65, (bytes) => errors.write(bytes));
+  FS.close(FS.getStream(1));
+  FS.close(FS.getStream(2));
+  FS.open("/dev/report", "w");
+  FS.open("/dev/errors", "w");
+  // A listing grows by doubling: MEMFS's own steps of an eighth copy a
+  // long listing many times over.
+  const grow = MEMFS.expandFileStorage;
+  MEMFS.expandFileStorage = (node, capacity) => {
+    const had = node.contents ? node.contents.length : 0;
+    if (capacity > had) grow(node, Math.max(capacity, 2 * had));
+  };
+
   // The file chosen, a regular file in the folder, its bytes read from
   // the File where it lies: a node of WORKERFS's in a MEMFS folder.
-  const { FS, WORKERFS } = run;
   FS.mkdir("/files");
   if (!WORKERFS.reader) WORKERFS.reader = new FileReaderSync();
-  WORKERFS.createNode(FS.lookupPath("/files").node, file.name, WORKERFS.FILE_MODE, 0, file,
-                      new Date(file.lastModified));
+  const node = WORKERFS.createNode(FS.lookupPath("/files").node, file.name, WORKERFS.FILE_MODE, 0, file,
+                                   new Date(file.lastModified));
+  node.stream_ops = readingAhead(WORKERFS, file);
   FS.chdir("/files");
 
   const start = performance.now();
@@ -99,7 +159,8 @@ async function convert(id, file) {
     const path = "/files/" + name;
     if (FS.isFile(FS.lstat(path).mode)) listing = { name, bytes: FS.readFile(path) };
   }
-  const bytes = new Uint8Array(report);
+  const bytes = new Uint8Array(report.reduce((n, piece) => n + piece.length, 0));
+  report.reduce((at, piece) => (bytes.set(piece, at), at + piece.length), 0);
   postMessage({ id, kind: "done", report: bytes, listing, messages: errors.messages, status, ms },
               listing ? [bytes.buffer, listing.bytes.buffer] : [bytes.buffer]);
 }

@@ -11,21 +11,18 @@ wrote: its report, its listing (shown, and saved byte for byte), its
 message where it made none.
 """
 
-import http.server
 import json
 import os
 import re
-import shutil
 import subprocess
 import sys
-import threading
 import time
 import unittest
 import zipfile
 
-from selenium import webdriver
-from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
+
+import chromium
 
 PAGE, NGLIST, WORK = (os.path.abspath(a) for a in sys.argv[1:4])
 DROPPED = "DROPPED.NG"   # the sample, dropped onto the page rather than chosen
@@ -61,20 +58,6 @@ def report_text(report):
                      for line in report.split(b"\n"))
 
 
-class Quiet(http.server.SimpleHTTPRequestHandler):
-    asked = []
-
-    def __init__(self, *args, **kwargs):
-        super().__init__(*args, directory=PAGE, **kwargs)
-
-    def log_message(self, *args):
-        pass
-
-    def do_GET(self):
-        Quiet.asked.append(self.path)
-        super().do_GET()
-
-
 class Page(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -88,29 +71,10 @@ class Page(unittest.TestCase):
                 cls.expected[name] = linux_run(name, f.read())
         cls.expected[DROPPED] = linux_run(DROPPED, sample)
 
-        cls.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Quiet)
-        threading.Thread(target=cls.server.serve_forever, daemon=True).start()
-        cls.origin = f"http://127.0.0.1:{cls.server.server_address[1]}"
+        cls.server, cls.origin = chromium.serve(PAGE)
         cls.downloads = os.path.join(WORK, "downloads")
         os.makedirs(cls.downloads)
-
-        options = webdriver.ChromeOptions()
-        options.binary_location = shutil.which("chromium") or "/usr/bin/chromium"
-        for flag in ("--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-                     "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                     "--user-data-dir=" + os.path.join(WORK, "profile")):
-            options.add_argument(flag)
-        if os.geteuid() == 0:
-            options.add_argument("--no-sandbox")   # Chromium will not start as root without it
-        options.add_experimental_option("prefs", {
-            "download.default_directory": cls.downloads,
-            "download.prompt_for_download": False,
-            "profile.default_content_setting_values.automatic_downloads": 1,
-        })
-        options.set_capability("goog:loggingPrefs", {"performance": "ALL"})
-        driver_path = shutil.which("chromedriver") or "/usr/bin/chromedriver"
-        cls.browser = webdriver.Chrome(service=Service(driver_path), options=options)
-        cls.browser.execute_cdp_cmd("Page.setDownloadBehavior", {"behavior": "allow", "downloadPath": cls.downloads})
+        cls.browser = chromium.start(os.path.join(WORK, "profile"), cls.downloads)
         try:
             cls.convert(chosen, sample)
         except Exception:
@@ -210,7 +174,7 @@ class Page(unittest.TestCase):
 
     def test_no_request_goes_beyond_the_pages_own_files(self):
         own = {"/", "/page.css", "/cp437.js", "/zip.js", "/page.js", "/worker.js", "/nglist.js", "/nglist.wasm"}
-        self.assertEqual(set(Quiet.asked), own)
+        self.assertEqual(set(self.server.asked), own)
 
         elsewhere, seen = [], set()
         for entry in self.browser.get_log("performance"):
