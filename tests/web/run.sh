@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Builds the web page (build-web) and the Linux build, then drives the page
-# in headless Chromium (tests/web/page_test.py): the sample, a database
-# larger than the read buffer, one whose header is cut short, one under a
-# name beyond ASCII and a text file that is no database are chosen at
-# once, and one more is dropped onto the page; its reports, listings,
-# saved files, zip, progress and messages must be the Linux build's, and
-# no request may leave the page's own files.
+# Builds the web page (build-web) and the Linux build, makes the page's
+# zip and drives the page it holds in headless Chromium
+# (tests/web/page_test.py): the sample, a database larger than the read
+# buffer, one whose header is cut short, one under a name beyond ASCII and
+# a text file that is no database are chosen at once, and one more is
+# dropped onto the page; its reports, listings, saved files, zip, progress
+# and messages must be the Linux build's, and no request may leave the
+# page's own files.
 # Installs emscripten, Chromium, its driver and selenium when they are
 # missing, through sudo when not run as root.
 set -euo pipefail
@@ -38,4 +39,12 @@ cp examples/SAMPLE.NG "$work/chosen/Übersicht.ng"
 build/mkdb --short 1 "$work/chosen/LARGE.NG" > /dev/null   # past READ_BUFFER, 128 KiB
 head -c 200 examples/SAMPLE.NG > "$work/chosen/CUT.NG"      # ends in the credit lines
 printf 'Notes, not a database.\r\n' > "$work/chosen/NOTES.TXT"   # its listing would be itself
-"$python" tests/web/page_test.py build-web/page build/nglist "$work/chosen"
+# The page as its zip gives it: the build's folder and the licence.
+cmake --build build-web --target package > "$work/log" 2>&1 || { cat "$work/log" >&2; exit 1; }
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-web/CMakeCache.txt)
+"$python" -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])' \
+  "build-web/nglist-$version-web.zip" "$work/page"
+diff <(cd "$work/page" && LC_ALL=C ls) <( (cd build-web/page && ls; echo LICENSE.htm) | LC_ALL=C sort)
+for file in build-web/page/*; do cmp "$file" "$work/page/$(basename "$file")"; done
+
+"$python" tests/web/page_test.py "$work/page" build/nglist "$work/chosen"
