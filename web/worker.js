@@ -76,14 +76,15 @@ class ErrorStream {
 }
 
 // A character device at `path` that hands each write's bytes to `onBytes`
-// whole, for standard output and standard error: emscripten's own calls a
-// function for each byte.
+// whole, for standard output and standard error (emscripten's own calls a
+// function for each byte): a view of the module's memory, valid only
+// during the call.
 function sink(FS, path, major, onBytes) {
   const device = FS.makedev(major, 0);
   FS.registerDevice(device, {
     read: () => 0,
     write: (stream, buffer, offset, length) => {
-      onBytes(buffer.slice(offset, offset + length));
+      onBytes(buffer.subarray(offset, offset + length));
       return length;
     },
   });
@@ -124,7 +125,7 @@ async function convert(id, file) {
   });
   const { FS, MEMFS, WORKERFS } = run;
   // nglist's standard output and error, as fds 1 and 2.
-  sink(FS, "/dev/report", 64, (bytes) => report.push(bytes));
+  sink(FS, "/dev/report", 64, (bytes) => report.push(bytes.slice()));
   sink(FS, "/dev/errors", 65, (bytes) => errors.write(bytes));
   FS.close(FS.getStream(1));
   FS.close(FS.getStream(2));
