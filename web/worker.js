@@ -95,7 +95,8 @@ function sink(FS, path, major, onBytes) {
 // bytes: each read of a File costs a trip to the browser (read in 128 KiB
 // pieces, as nglist asks, 50 MB took 360 ms; in 4 MiB, 94; in 16, 73).
 const READ_AHEAD = 16 << 20;
-function readingAhead(WORKERFS, file) {
+const EIO = 29;   // emscripten's errno values are WASI's
+function readingAhead(FS, WORKERFS, file) {
   let piece = null, from = 0;
   return {
     ...WORKERFS.stream_ops,
@@ -104,7 +105,12 @@ function readingAhead(WORKERFS, file) {
       if (!piece || position < from || position + length > from + piece.length) {
         from = position;
         const to = Math.min(file.size, position + Math.max(length, READ_AHEAD));
-        piece = new Uint8Array(WORKERFS.reader.readAsArrayBuffer(file.slice(from, to)));
+        try {
+          piece = new Uint8Array(WORKERFS.reader.readAsArrayBuffer(file.slice(from, to)));
+        } catch (error) {   // the file changed or went since it was chosen: nglist says so
+          piece = null;
+          throw new FS.ErrnoError(EIO);
+        }
       }
       const n = Math.min(length, from + piece.length - position);
       buffer.set(piece.subarray(position - from, position - from + n), offset);
@@ -145,7 +151,7 @@ async function convert(id, file) {
   if (!WORKERFS.reader) WORKERFS.reader = new FileReaderSync();
   const node = WORKERFS.createNode(FS.lookupPath("/files").node, file.name, WORKERFS.FILE_MODE, 0, file,
                                    new Date(file.lastModified));
-  node.stream_ops = readingAhead(WORKERFS, file);
+  node.stream_ops = readingAhead(FS, WORKERFS, file);
   FS.chdir("/files");
 
   const start = performance.now();

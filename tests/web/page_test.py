@@ -3,7 +3,8 @@
     page_test.py PAGE_DIR LINUX_NGLIST WORK_DIR
 
 WORK_DIR holds the databases to convert (the script that runs this makes
-them).  The page is served from PAGE_DIR on a port of loopback; every file
+them); one more, a copy of the sample, is chosen after them and changed
+on the disk before the page can read it.  The page is served from PAGE_DIR on a port of loopback; every file
 of WORK_DIR is chosen at once in its file input, and one more is dropped
 onto the page.  Each database is also converted by LINUX_NGLIST, as
 `nglist NAME` in a folder of its own, and the page must show what that run
@@ -26,6 +27,7 @@ import chromium
 
 PAGE, NGLIST, WORK = (os.path.abspath(a) for a in sys.argv[1:4])
 DROPPED = "DROPPED.NG"   # the sample, dropped onto the page rather than chosen
+CHANGED = "CHANGED.NG"   # chosen last, and written to once chosen
 SHOWN = 1 << 20          # page.js shows a listing's first MiB
 FILE_LINE = b"File          : "
 
@@ -62,7 +64,7 @@ class Page(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         chosen = sorted(n for n in os.listdir(WORK) if os.path.isfile(os.path.join(WORK, n)))
-        cls.names = chosen + [DROPPED]
+        cls.names = chosen + [DROPPED]   # all but CHANGED, which has a test of its own
         with open(os.path.join(WORK, "SAMPLE.NG"), "rb") as f:
             sample = f.read()
         cls.expected = {}
@@ -85,7 +87,15 @@ class Page(unittest.TestCase):
     def convert(cls, chosen, sample):
         b = cls.browser
         b.get(cls.origin + "/")
-        b.find_element(By.ID, "chosen").send_keys("\n".join(os.path.join(WORK, n) for n in chosen))
+        changed = os.path.join(WORK, "later", CHANGED)
+        os.makedirs(os.path.dirname(changed))
+        with open(changed, "wb") as f:
+            f.write(sample)
+        b.find_element(By.ID, "chosen").send_keys("\n".join([os.path.join(WORK, n) for n in chosen] + [changed]))
+        # The browser refuses to read a file that changed after it was
+        # chosen; the page converts them in order, after LARGE.NG.
+        with open(changed, "ab") as f:
+            f.write(b"more")
         # A drop of a file, as the browser gives one dragged onto the page.
         b.execute_script("""
             const file = new File([new Uint8Array(arguments[0])], arguments[1]);
@@ -96,7 +106,7 @@ class Page(unittest.TestCase):
         deadline = time.monotonic() + 120
         while time.monotonic() < deadline:
             sections = b.find_elements(By.CSS_SELECTOR, "section")
-            if len(sections) == len(cls.names) and all(s.get_attribute("data-done") for s in sections):
+            if len(sections) == len(cls.names) + 1 and all(s.get_attribute("data-done") for s in sections):
                 break
             time.sleep(0.2)
         else:
@@ -171,6 +181,12 @@ class Page(unittest.TestCase):
                 links = self.sections[name].find_elements(By.CSS_SELECTOR, "a.save")
                 self.assertEqual(len(links), 1 if expected["listing"] else 0)
         self.assertTrue(any(not self.expected[n]["listing"] for n in self.names), "no file here fails")
+
+    def test_a_file_that_changed_since_it_was_chosen_is_reported_as_unreadable(self):
+        section = self.sections[CHANGED]
+        self.assertEqual(self.text(section, ".message"), [f"nglist: cannot read C:\\FILES\\{CHANGED}: I/O error"])
+        self.assertEqual(section.get_attribute("data-status"), "1")
+        self.assertEqual(section.find_elements(By.CSS_SELECTOR, "a.save"), [])
 
     def test_no_request_goes_beyond_the_pages_own_files(self):
         own = {"/", "/page.css", "/cp437.js", "/zip.js", "/page.js", "/worker.js", "/nglist.js", "/nglist.wasm"}

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Builds the web page (build-web) and the Linux build, makes the page's
 # zip and drives the page it holds in headless Chromium
-# (tests/web/page_test.py): the sample, a database larger than the read
-# buffer, one whose header is cut short, one under a name beyond ASCII and
-# a text file that is no database are chosen at once, and one more is
-# dropped onto the page; its reports, listings, saved files, zip, progress
-# and messages must be the Linux build's, and no request may leave the
-# page's own files.
+# (tests/web/page_test.py): the sample, a database of 20 MB, one whose
+# header is cut short, one under a name beyond ASCII, a text file that is
+# no database and one changed on the disk once chosen are chosen at once,
+# and one more is dropped onto the page; its reports, listings, saved
+# files, zip, progress and messages must be the Linux build's (the changed
+# one is reported unreadable), and no request may leave the page's own
+# files.
 # Installs emscripten, Chromium, its driver and selenium when they are
 # missing, through sudo when not run as root.
 set -euo pipefail
@@ -36,7 +37,9 @@ trap 'rm -rf "$work"' EXIT
 mkdir "$work/chosen"
 cp examples/SAMPLE.NG "$work/chosen/SAMPLE.NG"
 cp examples/SAMPLE.NG "$work/chosen/Übersicht.ng"
-build/mkdb --short 1 "$work/chosen/LARGE.NG" > /dev/null   # past READ_BUFFER, 128 KiB
+# Past the read buffer (128 KiB), the worker's pieces read ahead (16 MiB)
+# and what the page shows of a listing (1 MiB).
+build/mkdb --short 20 "$work/chosen/LARGE.NG" > /dev/null
 head -c 200 examples/SAMPLE.NG > "$work/chosen/CUT.NG"      # ends in the credit lines
 printf 'Notes, not a database.\r\n' > "$work/chosen/NOTES.TXT"   # its listing would be itself
 # The page as its zip gives it: the build's folder and the licence.
