@@ -9,7 +9,7 @@ const SHOWN = 1 << 20;
 const worker = new Worker("worker.js");
 const results = document.getElementById("results");
 const saveAll = document.getElementById("save-all");
-const listings = [];   // {name, bytes} of each listing made, in order
+const listings = [];   // {name, pieces} of each listing made, in order
 const pending = new Map();   // id -> the section of a file being converted
 let nextId = 0;
 
@@ -34,6 +34,19 @@ function reportText(bytes) {
     start = i + 1;
   }
   return lines.join("\n");
+}
+
+// The first `n` bytes of `pieces`, in one array.
+function start(pieces, n) {
+  const bytes = new Uint8Array(Math.min(n, pieces.reduce((total, piece) => total + piece.length, 0)));
+  let at = 0;
+  for (const piece of pieces) {
+    if (at === bytes.length) break;
+    const part = piece.subarray(0, bytes.length - at);
+    bytes.set(part, at);
+    at += part.length;
+  }
+  return bytes;
 }
 
 function convert(file) {
@@ -62,15 +75,16 @@ function done(entry, result) {
   if (result.listing) {
     // Done: full, even where there was no body to count down.
     entry.progress.value = entry.progress.max;
-    const { name, bytes } = result.listing;
-    listings.push({ name, bytes });
+    const { name, pieces } = result.listing;
+    listings.push({ name, pieces });
+    const size = pieces.reduce((n, piece) => n + piece.length, 0);
     const link = element("a", "save", `Save ${name}`);
     link.download = name;
-    link.href = URL.createObjectURL(new Blob([bytes], { type: "text/plain" }));
+    link.href = URL.createObjectURL(new Blob(pieces, { type: "text/plain" }));
     const line = element("p");
-    line.append(link, ` (${bytes.length.toLocaleString("en")} bytes` +
-                (bytes.length > SHOWN ? `; the first ${SHOWN.toLocaleString("en")} shown)` : ")"));
-    section.append(line, element("pre", "listing", decodeCp437(bytes.subarray(0, SHOWN))));
+    line.append(link, ` (${size.toLocaleString("en")} bytes` +
+                (size > SHOWN ? `; the first ${SHOWN.toLocaleString("en")} shown)` : ")"));
+    section.append(line, element("pre", "listing", decodeCp437(start(pieces, SHOWN))));
     saveAll.disabled = false;
   } else if (!result.messages.length) {
     section.append(element("p", "message", `nglist wrote no listing (exit status ${result.status})`));
@@ -110,10 +124,10 @@ document.addEventListener("drop", (event) => {
 // Every listing so far in one zip, two of one name told apart by a number.
 saveAll.addEventListener("click", () => {
   const taken = new Map();
-  const files = listings.map(({ name, bytes }) => {
+  const files = listings.map(({ name, pieces }) => {
     const n = (taken.get(name) || 0) + 1;
     taken.set(name, n);
-    return { name: n === 1 ? name : name.replace(/(\.[^.]*)?$/, `-${n}$1`), bytes };
+    return { name: n === 1 ? name : name.replace(/(\.[^.]*)?$/, `-${n}$1`), pieces };
   });
   const all = document.getElementById("all");
   if (all.href) URL.revokeObjectURL(all.href);

@@ -7,7 +7,8 @@
 // From the page: {id, file}.  To the page:
 //   {id, kind: "progress", left}       the count nglist last showed
 //   {id, kind: "done", report, listing, messages, status, ms}
-// report: the bytes of standard output; listing: {name, bytes} or null;
+// report: the bytes of standard output; listing: {name, pieces} or null,
+// its bytes in the Uint8Arrays `pieces`;
 // messages: the lines nglist wrote to standard error; ms: the run's time.
 "use strict";
 
@@ -119,6 +120,42 @@ function readingAhead(FS, WORKERFS, file) {
   };
 }
 
+// Files in memory kept as the pieces they were written in, while they are
+// only appended to: MEMFS keeps a file in one array that it grows by an
+// eighth, copying it each time, and a long listing's copies cost more
+// than the writing (new memory is slow to touch).  Anything else asked of
+// a file makes it one array again, as MEMFS has it.  Gives the function
+// that tells a file's pieces, which the page takes as they are.
+function piecewise(MEMFS) {
+  const { node: nodeOps, stream: streamOps } = MEMFS.ops_table.file;
+  const whole = (node) => {
+    if (!node.pieces) return;
+    const contents = new Uint8Array(node.usedBytes);
+    node.pieces.reduce((at, piece) => (contents.set(piece, at), at + piece.length), 0);
+    node.contents = contents;
+    node.pieces = null;
+  };
+  const write = streamOps.write;
+  streamOps.write = (stream, buffer, offset, length, position, canOwn) => {
+    const node = stream.node;
+    if (length && position === node.usedBytes && (node.pieces || !node.contents)) {
+      (node.pieces ||= []).push(buffer.slice(offset, offset + length));
+      node.usedBytes += length;
+      node.timestamp = Date.now();
+      return length;
+    }
+    whole(node);
+    return write(stream, buffer, offset, length, position, canOwn);
+  };
+  for (const name of ["read", "allocate", "mmap"]) {
+    const op = streamOps[name];
+    streamOps[name] = (stream, ...rest) => (whole(stream.node), op(stream, ...rest));
+  }
+  const setattr = nodeOps.setattr;
+  nodeOps.setattr = (node, attr) => (whole(node), setattr(node, attr));
+  return (node) => node.pieces || [MEMFS.getFileDataAsTypedArray(node)];
+}
+
 async function convert(id, file) {
   const module = await compiled;
   const report = [];
@@ -137,13 +174,7 @@ async function convert(id, file) {
   FS.close(FS.getStream(2));
   FS.open("/dev/report", "w");
   FS.open("/dev/errors", "w");
-  // A listing grows by doubling: MEMFS's own steps of an eighth copy a
-  // long listing many times over.
-  const grow = MEMFS.expandFileStorage;
-  MEMFS.expandFileStorage = (node, capacity) => {
-    const had = node.contents ? node.contents.length : 0;
-    if (capacity > had) grow(node, Math.max(capacity, 2 * had));
-  };
+  const piecesOf = piecewise(MEMFS);
 
   // The file chosen, a regular file in the folder, its bytes read from
   // the File where it lies: a node of WORKERFS's in a MEMFS folder.
@@ -163,13 +194,14 @@ async function convert(id, file) {
   let listing = null;
   for (const name of FS.readdir("/files")) {
     if (name === "." || name === ".." || name === file.name) continue;
-    const path = "/files/" + name;
-    if (FS.isFile(FS.lstat(path).mode)) listing = { name, bytes: FS.readFile(path) };
+    const { node } = FS.lookupPath("/files/" + name);
+    if (FS.isFile(node.mode)) listing = { name, pieces: piecesOf(node) };
   }
   const bytes = new Uint8Array(report.reduce((n, piece) => n + piece.length, 0));
   report.reduce((at, piece) => (bytes.set(piece, at), at + piece.length), 0);
+  const moved = listing ? listing.pieces.map((piece) => piece.buffer) : [];
   postMessage({ id, kind: "done", report: bytes, listing, messages: errors.messages, status, ms },
-              listing ? [bytes.buffer, listing.bytes.buffer] : [bytes.buffer]);
+              [bytes.buffer, ...new Set(moved)]);
 }
 
 // One file at a time, in the order they came.

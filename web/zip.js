@@ -13,10 +13,12 @@ const CRC_TABLE = (() => {
   return t;
 })();
 
-// The CRC-32 of a Uint8Array, as zip and gzip take it.
-function crc32(bytes) {
+// The CRC-32 of the bytes of `pieces`, Uint8Arrays one after the other,
+// as zip and gzip take it.
+function crc32(pieces) {
   let c = 0xffffffff;
-  for (let i = 0; i < bytes.length; i++) c = CRC_TABLE[(c ^ bytes[i]) & 0xff] ^ (c >>> 8);
+  for (const bytes of pieces)
+    for (let i = 0; i < bytes.length; i++) c = CRC_TABLE[(c ^ bytes[i]) & 0xff] ^ (c >>> 8);
   return (c ^ 0xffffffff) >>> 0;
 }
 
@@ -30,7 +32,8 @@ function dosTime(when) {
   };
 }
 
-// A Blob of the zip of `files`, each {name, bytes}, stamped with `when`.
+// A Blob of the zip of `files`, each {name, pieces} (its bytes in
+// Uint8Arrays), stamped with `when`.
 function storedZip(files, when) {
   const { time, date } = dosTime(when);
   const encoder = new TextEncoder();
@@ -39,7 +42,7 @@ function storedZip(files, when) {
   for (const file of files) {
     const name = encoder.encode(file.name);
     const utf8 = name.some((b) => b >= 0x80) ? 0x0800 : 0;   // the name's bytes are UTF-8
-    const crc = crc32(file.bytes), size = file.bytes.length;
+    const crc = crc32(file.pieces), size = file.pieces.reduce((n, piece) => n + piece.length, 0);
     const local = new DataView(new ArrayBuffer(30));
     local.setUint32(0, 0x04034b50, true);
     local.setUint16(4, 10, true);   // version needed: 1.0, stored
@@ -52,7 +55,7 @@ function storedZip(files, when) {
     local.setUint32(22, size, true);
     local.setUint16(26, name.length, true);
     local.setUint16(28, 0, true);
-    parts.push(local, name, file.bytes);
+    parts.push(local, name, ...file.pieces);
 
     const entry = new DataView(new ArrayBuffer(46));
     entry.setUint32(0, 0x02014b50, true);
