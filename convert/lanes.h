@@ -14,7 +14,7 @@ namespace lanes {
 inline constexpr unsigned BLANKS = 32;
 }  // namespace lanes
 
-#if defined(__x86_64__) && defined(__SSE2__)
+#if (defined(__x86_64__) || defined(__wasm_simd128__)) && defined(__SSE2__)
 #include <immintrin.h>
 
 namespace lanes {

@@ -45,7 +45,9 @@ set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/cpack_checks.cmake)
 # The host's binary package: a file here that installs what the package
 # holds and sets CPACK_GENERATOR.  A host without one has the source package
 # only.
-if(NGLIST_HOST STREQUAL "posix")
+if(NGLIST_WEB)
+  include(${CMAKE_CURRENT_LIST_DIR}/web.cmake)
+elseif(NGLIST_HOST STREQUAL "posix")
   include(${CMAKE_CURRENT_LIST_DIR}/deb.cmake)
 elseif(NGLIST_HOST STREQUAL "win32")
   include(${CMAKE_CURRENT_LIST_DIR}/win64.cmake)

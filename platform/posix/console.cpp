@@ -57,10 +57,9 @@ bool write_text(handle h, const char* s, std::size_t n, int* err) { return write
 std::uint64_t clock_ms() {
     timespec t;
 #ifdef CLOCK_MONOTONIC_COARSE   // Linux's, read without a trip to the kernel's clock source
-    clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
-#else
-    clock_gettime(CLOCK_MONOTONIC, &t);
+    if (clock_gettime(CLOCK_MONOTONIC_COARSE, &t) != 0)   // named, not kept, by emscripten
 #endif
+        clock_gettime(CLOCK_MONOTONIC, &t);
     return static_cast<std::uint64_t>(t.tv_sec) * 1000 + static_cast<std::uint64_t>(t.tv_nsec) / 1000000;
 }
 

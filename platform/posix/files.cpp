@@ -294,7 +294,7 @@ bool look(const char* path, Found* found, int* err) {
 bool identify(handle h, FileInfo* info) {
     struct stat st;
     if (fstat(static_cast<int>(h), &st) != 0) return false;
-#ifdef AT_STATX_FORCE_SYNC
+#if defined(AT_STATX_FORCE_SYNC) && defined(STATX_SIZE)   // emscripten has the flag, not the call
     // A view of another file system (FUSE) may give a size it was told up
     // to a second ago; asked to, it asks again.
     struct statx now;
