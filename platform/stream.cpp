@@ -119,9 +119,9 @@ void note_sent(Written& w, const char* s, std::size_t n) {
 
 }  // namespace
 
-// Whether the regular file `path`, whose examine_name() gave `old`, is console
-// stream `out`'s own file seen through another view: a file of the size
-// of what the stream has written, holding its first bytes.  Where its
+// Whether the regular file `path`, whose examine_name() gave `old`, is
+// console stream `out`'s own file seen through another view: a file of the
+// size of what the stream has written, holding its first bytes.  Where its
 // size could be that, what the stream holds is written out first, so that
 // the file shows all of it.  The candidate's bytes are read into this
 // stream's buffer, which holds nothing yet.
