@@ -1,11 +1,13 @@
 // A listing's new file on its own (host::Listing): kept, it takes the name
 // whole; discarded, destroyed with neither, or left for another listing,
-// it goes, and whatever had the name stays exactly as it was.
+// it goes, and whatever had the name stays exactly as it was.  Two held at
+// once are each their own.
 #include "platform/host.h"
 #include "platform/test_drives.h"
 #include "tempdir.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <memory>
@@ -29,14 +31,19 @@ std::set<std::string> names_in(const std::string& dir) {
     return names;
 }
 
-// How many of this process's descriptors lead to a file in `dir`: an
+// How many of this process's descriptors lead to a file in `dir`, not
+// counting directories, which may be kept open for the next listing: an
 // unnamed file left open there is one, and holds its room.
 int open_in(const std::string& dir) {
     int n = 0;
     for (const std::string& fd : names_in("/proc/self/fd")) {
+        const std::string self = "/proc/self/fd/" + fd;
         char to[4096];
-        ssize_t k = readlink(("/proc/self/fd/" + fd).c_str(), to, sizeof to);
-        if (k > 0 && std::string(to, static_cast<std::size_t>(k)).rfind(dir + "/", 0) == 0) ++n;
+        struct stat st;
+        ssize_t k = readlink(self.c_str(), to, sizeof to);
+        if (k > 0 && std::string(to, static_cast<std::size_t>(k)).rfind(dir + "/", 0) == 0 &&
+            stat(self.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
+            ++n;
     }
     return n;
 }
@@ -88,6 +95,22 @@ TEST(Listing, TakesTheNameOnlyWhenKept) {
         }
         EXPECT_EQ(open_in(tmp.path()), 0);
     }
+}
+
+TEST(Listing, TwoOpenAtOnceInTwoDirectoriesAreBothKept) {
+    TempDir tmp;
+    ASSERT_TRUE(dos::add_drive('C', tmp.path().c_str(), ""));
+    tmp.mkdir("A");
+    tmp.mkdir("B");
+    Listing a, b;
+    start(a, "C:\\A\\OUT.TXT", "into A");
+    start(b, "C:\\B\\OUT.TXT", "into B");
+    int err = 0;
+    EXPECT_EQ(a.keep(&err), Listing::KEPT) << err;
+    EXPECT_EQ(b.keep(&err), Listing::KEPT) << err;
+    EXPECT_EQ(tmp.read("A/OUT.TXT"), "into A");
+    EXPECT_EQ(tmp.read("B/OUT.TXT"), "into B");
+    EXPECT_EQ(open_in(tmp.path()), 0);
 }
 
 TEST(Listing, HeldNoneDoesNothing) {

@@ -26,16 +26,23 @@ struct ListingDir {
     std::string host;
     dev_t dev = 0;
     ino_t ino = 0;
+    unsigned users = 0;   // the listings open in it
 } listing_dir;
 
-// A descriptor of host directory `dir` for the *at calls: the one kept
-// where the path still leads to it, else one opened now and kept.  -1, with
-// errno, as the open gave it.
-int directory_for(const std::string& dir) {
+// A descriptor of host directory `dir` for the *at calls, and how `l`
+// holds it: the one kept where the path still leads to it, else one opened
+// now and kept, or, while the kept one serves a listing still open, one of
+// l's own.  -1, with errno, as the open gave it.
+int directory_for(const std::string& dir, ListingState& l) {
     struct stat st;
+    l.dir_use = ListingState::KEPT;
     if (listing_dir.fd >= 0 && listing_dir.host == dir && ::stat(dir.c_str(), &st) == 0 &&
         st.st_dev == listing_dir.dev && st.st_ino == listing_dir.ino)
         return listing_dir.fd;
+    if (listing_dir.users) {
+        l.dir_use = ListingState::OWN;
+        return posix::open_directory(dir);
+    }
     if (listing_dir.fd >= 0) ::close(listing_dir.fd);   // searched through only: its close loses nothing
     listing_dir.fd = posix::open_directory(dir);
     if (listing_dir.fd < 0) return -1;
@@ -54,7 +61,22 @@ int directory_for(const std::string& dir) {
 
 // The directory that the last step of `r` is made in: the current
 // directory, which the drive holds open, or directory_for() its path.
-int directory_of(const posix::Resolved& r) { return r.held >= 0 ? r.held : directory_for(r.dir()); }
+int directory_of(const posix::Resolved& r, ListingState& l) {
+    l.dir_use = ListingState::DRIVE;
+    return r.held >= 0 ? r.held : directory_for(r.dir(), l);
+}
+
+// Takes up the directory `l.dir` for the listing, or lets it go (searched
+// through only: a close loses nothing).
+void take_dir(ListingState& l) {
+    if (l.dir_use == ListingState::KEPT) ++listing_dir.users;
+}
+void let_dir_go(ListingState& l) {
+    if (l.dir_use == ListingState::KEPT) --listing_dir.users;
+    if (l.dir_use == ListingState::OWN) ::close(l.dir);
+    l.dir_use = ListingState::DRIVE;
+    l.dir = -1;
+}
 
 unsigned scratch_count = 0;
 // The host directory last found not to make unnamed files, so that the
@@ -137,10 +159,10 @@ Created Listing::create(const char* path, const NameState& old, int* err) {
     // the resolution is had again.
     const posix::Resolved* at = &old.place;
     posix::Resolved again;
-    int dir = directory_of(*at);
+    int dir = directory_of(*at, l);
     if (dir < 0 && posix::gone(errno)) {
         *err = posix::with_fresh_retry(path, true, again, [&](const posix::Resolved& r, bool) {
-            dir = directory_of(r);
+            dir = directory_of(r, l);
             return dir < 0 ? errno : 0;
         });
         at = &again;
@@ -152,6 +174,7 @@ Created Listing::create(const char* path, const NameState& old, int* err) {
     l.host_dir = at->dir();
     l.replaces = old.kind != NameState::NONE;
     l.dir = dir;
+    take_dir(l);
     int fd = new_file(l);
     // The listing it replaces keeps its permissions, where the new file
     // did not get them from the umask already and the file system lets it:
@@ -165,7 +188,10 @@ Created Listing::create(const char* path, const NameState& old, int* err) {
     } else if (fd < 0) {
         *err = errno;
     }
-    if (fd < 0) return Created::FAILED;
+    if (fd < 0) {
+        let_dir_go(l);
+        return Created::FAILED;
+    }
     l.fd = fd;
     l.behind = posix::Behind{fd, posix::Behind::REGULAR};
     return Created::CREATED;
@@ -187,18 +213,16 @@ bool Listing::write_behind(const char* s, std::size_t n, int* err) {
     return posix::send_behind(state_.behind, true, s, n, err);
 }
 
-// An unnamed listing, once what went behind is out.  Where no file had the
-// name, it is linked there at once; else it is linked under a scratch name
-// and renamed onto the listing's.  It is closed before the rename, or,
-// linked at its name, the link is undone if the close fails: what a close
-// reports (a file system that writes on close) is as much a failed write
-// as any.
-Listing::Kept Listing::keep(int* err) {
-    ListingState& l = state_;
-    if (!is_open()) {
-        *err = EBADF;
-        return NOT_WRITTEN;
-    }
+namespace {
+
+// keep() of an open listing, its directory still held.  A listing under a
+// scratch name is closed and renamed onto its name.  An unnamed one, once
+// what went behind is out, is linked at the name where no file had it;
+// else it is linked under a scratch name and renamed onto the listing's.
+// It is closed before the rename, or, linked at its name, the link is
+// undone if the close fails: what a close reports (a file system that
+// writes on close) is as much a failed write as any.
+Listing::Kept give_name(ListingState& l, int* err) {
     const int fd = l.fd;
     int e = 0;
     if (!l.unnamed) {
@@ -206,20 +230,21 @@ Listing::Kept Listing::keep(int* err) {
         if ((e = posix::close_out(fd, &l.behind, true))) {
             remove_scratch(l);
             *err = e;
-            return NOT_WRITTEN;
+            return Listing::NOT_WRITTEN;
         }
         if (::renameat(l.dir, l.scratch.c_str(), l.dir, l.name.c_str()) != 0) {
             *err = errno;
             remove_scratch(l);
-            return NOT_NAMED;
+            return Listing::NOT_NAMED;
         }
         posix::note_created(l.host_dir, l.name);   // the directory stays open for the next listing in it
-        return KEPT;
+        return Listing::KEPT;
     }
     if ((e = posix::wait_behind(l.behind, true))) {
-        discard();
+        l.fd = -1;
+        posix::close_out(fd, &l.behind, true);
         *err = e == posix::GAVE_UP ? EINTR : e;
-        return NOT_WRITTEN;
+        return Listing::NOT_WRITTEN;
     }
     l.fd = -1;
     bool at_name = false, at_scratch = false;
@@ -238,10 +263,22 @@ Listing::Kept Listing::keep(int* err) {
     if (e && at_scratch) ::unlinkat(l.dir, l.scratch.c_str(), 0);
     if (e) {
         *err = e;
-        return NOT_NAMED;
+        return Listing::NOT_NAMED;
     }
     posix::note_created(l.host_dir, l.name);
-    return KEPT;
+    return Listing::KEPT;
+}
+
+}  // namespace
+
+Listing::Kept Listing::keep(int* err) {
+    if (!is_open()) {
+        *err = EBADF;
+        return NOT_WRITTEN;
+    }
+    const Kept kept = give_name(state_, err);
+    let_dir_go(state_);
+    return kept;
 }
 
 void Listing::discard() {
@@ -251,6 +288,7 @@ void Listing::discard() {
     l.fd = -1;
     posix::close_out(fd, &l.behind, true);
     remove_scratch(l);
+    let_dir_go(l);
 }
 
 }  // namespace dos::host

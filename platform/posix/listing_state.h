@@ -17,6 +17,9 @@ namespace dos::host {
 struct ListingState {
     int fd = -1;
     int dir = -1;
+    // How `dir` is held: by the drive, as its current directory; as the
+    // directory kept from one listing to the next; or by this listing alone.
+    enum { DRIVE, KEPT, OWN } dir_use = DRIVE;
     bool unnamed = false;
     bool replaces = false;   // a file had the name when it was examined
     std::string scratch, name, host_dir;
