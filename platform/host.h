@@ -1,13 +1,15 @@
 // What a host supplies to the rest of the platform layer, and all that it
-// supplies: the DOS services of dos.h, and the files and the console below,
-// which the streams (stream.cpp) are built on.  Each function is written
-// once for each host, in a directory of its own: platform/posix (Linux and
-// other POSIX systems), platform/win32 (Windows), platform/msdos (MS-DOS
-// itself).  The rest of the layer (streams, path splitting, the imitated
-// directory search) is shared.  Beside these, each host's config.h chooses
-// MAX_PATHLEN and MAX_NAME, the buffers' sizes READ_BUFFER, WRITE_BUFFER
-// and HEAD_CHECK, a file's identity FileId, and the search's own state
-// find_state.
+// supplies: the DOS services of dos.h, the files and the console below and
+// the listing of listing.h, which the streams (stream.cpp) are built on.
+// Each function is written once for each host, in a directory of its own:
+// platform/posix (Linux and other POSIX systems), platform/win32
+// (Windows), platform/msdos (MS-DOS itself).  The rest of the layer
+// (streams, path splitting, the imitated directory search) is shared.
+// Beside these, each host's config.h chooses MAX_PATHLEN and MAX_NAME,
+// the buffers' sizes READ_BUFFER, WRITE_BUFFER and HEAD_CHECK, a file's
+// identity FileId, and the search's own state find_state; its
+// name_place.h where examine_name() found a name, and its listing_state.h
+// what a Listing holds.
 //
 // Only platform/ includes this header: the rest of the program sees dos.h
 // and the streams alone, as the build checks (cmake/layers.cmake).

@@ -182,7 +182,8 @@ private:
     void flush_now_and_then();
     void send(const char* s, std::size_t n, bool more);
 
-    // A stream that is not open is all zeros, so that a static one, mostly
+    // A stream that is not open holds zeros but for its listing's empty
+    // state, and no buffer is initialised, so that a static one, mostly
     // buffer, takes no room in the program's file.
     std::intptr_t handle_ = 0;
     bool open_ = false;   // a console stream's handle
