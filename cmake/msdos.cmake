@@ -14,5 +14,8 @@ find_program(NGLIST_DOS_OBJCOPY NAMES objcopy llvm-objcopy REQUIRED)
 # Nothing is linked against a C library: compiler checks build a library.
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 
-set(CMAKE_CXX_FLAGS_INIT "-m16 -march=i386 -ffreestanding -nostdlibinc -fno-exceptions -fno-rtti -fno-pic -fno-stack-protector -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-threadsafe-statics -fomit-frame-pointer -ffunction-sections -fdata-sections -fno-addrsig")
+# No destructor of a static object is registered to run at the end
+# (-fno-c++-static-destructors): the program ends through DOS (4Ch), with
+# no atexit() to run them.
+set(CMAKE_CXX_FLAGS_INIT "-m16 -march=i386 -ffreestanding -nostdlibinc -fno-exceptions -fno-rtti -fno-pic -fno-stack-protector -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-threadsafe-statics -fno-c++-static-destructors -fomit-frame-pointer -ffunction-sections -fdata-sections -fno-addrsig")
 set(CMAKE_CXX_LINK_EXECUTABLE "${NGLIST_DOS_LINKER} -m elf_i386 --gc-sections -T ${CMAKE_CURRENT_LIST_DIR}/../platform/msdos/nglist.ld <LINK_FLAGS> <OBJECTS> -o <TARGET> <LINK_LIBRARIES>")

@@ -119,9 +119,9 @@ void note_sent(Written& w, const char* s, std::size_t n) {
 
 }  // namespace
 
-// Whether the regular file `path`, whose look gave `old`, is console
-// stream `out`'s own file seen through another view: a file of the size
-// of what the stream has written, holding its first bytes.  Where its
+// Whether the regular file `path`, whose examine_name() gave `old`, is
+// console stream `out`'s own file seen through another view: a file of the
+// size of what the stream has written, holding its first bytes.  Where its
 // size could be that, what the stream holds is written out first, so that
 // the file shows all of it.  The candidate's bytes are read into this
 // stream's buffer, which holds nothing yet.
@@ -198,6 +198,7 @@ bool OutFile::is_input(const char* path, const FileInfo& old, InFile& input) {
 }
 
 OutFile::Create OutFile::create(const char* path, InFile* input) {
+    listing_.discard();
     memory_ = nullptr;
     err_ = 0;
     len_ = 0;
@@ -205,15 +206,15 @@ OutFile::Create OutFile::create(const char* path, InFile* input) {
     terminal_ = false;
     behind_ = false;
     tied_ = nullptr;
-    open_ = listing_ = console_ = false;
-    host::Found old;
-    if (!host::look(path, &old, &err_)) return FAILED;
+    open_ = console_ = false;
+    host::NameState old;
+    if (!host::examine_name(path, &old, &err_)) return FAILED;
     switch (old.kind) {
-    case host::Found::NONE: break;
-    case host::Found::LINK: return IS_LINK;
-    case host::Found::DIRECTORY: return IS_DIRECTORY;
-    case host::Found::OTHER: return NOT_REGULAR;
-    case host::Found::REGULAR:
+    case host::NameState::NONE: break;
+    case host::NameState::LINK: return IS_LINK;
+    case host::NameState::DIRECTORY: return IS_DIRECTORY;
+    case host::NameState::OTHER: return NOT_REGULAR;
+    case host::NameState::REGULAR:
         if (input && is_input(path, old.info, *input)) return IS_INPUT;
         if (same_file(old.info.id, console_files[0].id) || shows_console(path, old.info, std_output))
             return IS_STDOUT;
@@ -222,9 +223,7 @@ OutFile::Create OutFile::create(const char* path, InFile* input) {
         if (old.read_only) return READ_ONLY;
         break;
     }
-    Create made = host::create_output(path, old, &handle_, &err_);
-    open_ = listing_ = made == CREATED;
-    return made;
+    return listing_.create(path, old, &err_);
 }
 
 void OutFile::attach(Memory* m, bool text) {
@@ -249,11 +248,15 @@ void OutFile::attach(std::intptr_t handle, bool text, bool terminal) {
 
 bool OutFile::flush(bool more) {
     const bool tried = !err_ || console_;
-    if (len_ && tried && (open_ || memory_)) {
+    if (len_ && tried && (open_ || memory_ || listing_.is_open())) {
         send(buf_, len_, more);
         if (terminal_) flushed_at_ = host::clock_ms();
     } else if (behind_ && !more && tried) {
-        host::write(handle_, buf_, 0, &err_);   // once what went behind is out
+        // Once what went behind is out.
+        if (listing_.is_open())
+            listing_.write(buf_, 0, &err_);
+        else
+            host::write(handle_, buf_, 0, &err_);
         behind_ = false;
     }
     len_ = 0;
@@ -266,19 +269,22 @@ void OutFile::flush_now_and_then() {
 
 bool OutFile::close(bool keep, bool* unnamed) {
     flush();
-    if (open_) {
+    const bool listing = listing_.is_open();
+    bool named = true;
+    if (listing && keep && !err_) {
+        int e = 0;
+        const host::Listing::Kept kept = listing_.keep(&e);
+        if (kept != host::Listing::KEPT) err_ = e;
+        named = kept != host::Listing::NOT_NAMED;
+    } else if (listing) {
+        listing_.discard();
+    } else if (open_) {
         int e = host::close(handle_);
         if (e && !err_) err_ = e;
     }
-    bool named = true;
-    if (listing_) {
-        int e = 0;
-        named = host::finish_output(keep && !err_, &e) || !keep || err_;
-        if (!named) err_ = e;
-    }
     if (unnamed) *unnamed = !named;
-    bool kept = !err_ && (keep || !listing_);
-    open_ = listing_ = false;
+    bool kept = !err_ && (keep || !listing);
+    open_ = false;
     memory_ = nullptr;
     return kept;
 }
@@ -287,6 +293,8 @@ void OutFile::send(const char* s, std::size_t n, bool more) {
     if (!memory_) {
         if (terminal_ && !stored_)
             host::write_text(handle_, s, n, &err_);
+        else if (listing_.is_open())
+            (behind_ = more) ? listing_.write_behind(s, n, &err_) : listing_.write(s, n, &err_);
         else if ((behind_ = more && !terminal_))
             host::write_behind(handle_, s, n, &err_);
         else

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "config.h"
+#include "listing.h"
 
 #include <cstdarg>
 #include <cstddef>
@@ -89,17 +90,16 @@ private:
 
 class OutFile {
 public:
-    // What create() made of the listing's name.  All but CREATED leave
-    // whatever has the name untouched: it is the file being read
-    // (IS_INPUT), the program's standard output or error, a symbolic
-    // link, a directory, something else that is no regular file, or a
-    // file that may not be replaced.  FAILED sets error().
-    enum Create { CREATED, IS_INPUT, IS_STDOUT, IS_STDERR, IS_LINK, IS_DIRECTORY, NOT_REGULAR, READ_ONLY, FAILED };
+    // What create() made of the listing's name (listing.h); FAILED sets
+    // error().
+    using Create = Created;
+    using enum Created;
 
     // Starts the listing at the DOS path `path`, in text mode.  It is
-    // written into a new file of its own beside `path`, which takes the
-    // name only when close() keeps it: until then a file of that name
-    // stays exactly as it was.  `input`, if given, is the database being
+    // written into a new file of its own beside `path` (host::Listing),
+    // which takes the name only when close() keeps it: until then a file
+    // of that name stays exactly as it was.  A listing started before and
+    // not closed is discarded.  `input`, if given, is the database being
     // converted, which the name must not lead to.
     Create create(const char* path, InFile* input);
     // Writes what is buffered and closes.  A listing from create() then
@@ -182,11 +182,12 @@ private:
     void flush_now_and_then();
     void send(const char* s, std::size_t n, bool more);
 
-    // A stream that is not open is all zeros, so that a static one, mostly
+    // A stream that is not open holds zeros but for its listing's empty
+    // state, and no buffer is initialised, so that a static one, mostly
     // buffer, takes no room in the program's file.
     std::intptr_t handle_ = 0;
-    bool open_ = false;
-    bool listing_ = false;   // a new file that is to take a listing's name
+    bool open_ = false;   // a console stream's handle
+    host::Listing listing_;   // a listing's new file, while it is written
     Memory* memory_ = nullptr;
     OutFile* tied_ = nullptr;
     bool text_ = false;

@@ -107,15 +107,6 @@ int describe(handle h, const char* path, FileInfo* info) {
     return 0;
 }
 
-// The listing being written: a new file in the listing's directory, and
-// the name it is to take there.  One at a time.
-struct Pending {
-    handle h;   // 0, stdin's, when there is none
-    unsigned attributes = 0;   // hidden and system, of the listing it replaces
-    char name[MAX_PATHLEN];
-    char scratch[MAX_PATHLEN + MAX_NAME];   // the directory, and NGLnnnnn.$$$
-} pending;
-
 // The number in the last scratch name taken; a name found taken moves it on.
 std::uint32_t scratch_number;
 constexpr unsigned SCRATCH_TRIES = 64;
@@ -141,12 +132,6 @@ long read(handle h, void* dst, std::size_t n, int* err) {
 }
 
 bool write(handle h, const char* s, std::size_t n, int* err) {
-    // Only the listing stops at Ctrl-C: what the console was given is
-    // still to reach it.
-    if (h == pending.h && interrupted()) {
-        *err = EINTR;
-        return false;
-    }
     // A write of no bytes would cut the file where it stands.
     while (n) {
         Regs r;
@@ -207,8 +192,8 @@ InFile::Open open_input(const char* path, handle* h, FileInfo* info, int* err) {
     return InFile::OPENED;
 }
 
-bool look(const char* path, Found* found, int* err) {
-    *found = Found{};
+bool examine_name(const char* path, NameState* found, int* err) {
+    *found = NameState{};
     Regs a;
     bool missing = on_path(a, 0x4300, path);
     // A directory on the way that is missing, or a drive, is no answer.
@@ -223,7 +208,7 @@ bool look(const char* path, Found* found, int* err) {
         return false;
     }
     if (!missing && (a.cx & SUBDIRECTORY)) {
-        found->kind = Found::DIRECTORY;
+        found->kind = NameState::DIRECTORY;
         return true;
     }
     // The console's files written out to their directory entries first
@@ -237,7 +222,7 @@ bool look(const char* path, Found* found, int* err) {
     handle h;
     int code = 0;
     switch (open_input(path, &h, &found->info, &code)) {
-    case InFile::NOT_REGULAR: found->kind = Found::OTHER; return true;
+    case InFile::NOT_REGULAR: found->kind = NameState::OTHER; return true;
     case InFile::FAILED:
         if (missing && code == msdos::FILE_NOT_FOUND) return true;
         *err = code;
@@ -248,7 +233,7 @@ bool look(const char* path, Found* found, int* err) {
         *err = code;
         return false;
     }
-    found->kind = Found::REGULAR;
+    found->kind = NameState::REGULAR;
     found->read_only = !missing && (a.cx & READ_ONLY);
     return true;
 }
@@ -265,7 +250,7 @@ namespace {
 // `h` writes to, which its listing would cut from under the handle and
 // damage the disk.  Of a handle, DOS tells whether it is a file and its
 // drive (4400h); once committed (68h, DOS 3.3 on), the file's directory
-// entry holds its size and time, as look() found them after committing,
+// entry holds its size and time, as examine_name() found them after committing,
 // and as the handle tells them.  What DOS does not tell is taken for a
 // match.
 bool console_file(handle h, unsigned drive, const FileInfo& old) {
@@ -280,56 +265,58 @@ bool console_file(handle h, unsigned drive, const FileInfo& old) {
 
 }  // namespace
 
-OutFile::Create create_output(const char* path, const Found& old, handle* h, int* err) {
+Created Listing::create(const char* path, const NameState& old, int* err) {
+    discard();
+    ListingState& l = state_;
     // The new file goes into the listing's own directory, as DOS names it,
     // so that the rename stays on its drive: the canonical name up to its
     // last backslash, and a scratch name there.
-    int code = canonical(path, pending.name);
-    char* end = code ? nullptr : std::strrchr(pending.name, '\\');
+    int code = canonical(path, l.name);
+    char* end = code ? nullptr : std::strrchr(l.name, '\\');
     if (!code && !end) code = msdos::PATH_NOT_FOUND;
     // A hidden or system listing stays so once replaced.  The read-only
     // one is refused before this, and the archive bit is set afresh, as
     // for any file written.
-    pending.attributes = 0;
+    l.attributes = 0;
     Regs a;
-    if (!code && old.kind == Found::REGULAR) {
+    if (!code && old.kind == NameState::REGULAR) {
         if (on_path(a, 0x4300, path))
             code = a.ax;
         else
-            pending.attributes = a.cx & (HIDDEN | SYSTEM);
+            l.attributes = a.cx & (HIDDEN | SYSTEM);
     }
     if (code) {
         *err = code;
-        return OutFile::FAILED;
+        return Created::FAILED;
     }
-    if (old.kind == Found::REGULAR) {
-        unsigned drive = pending.name[1] == ':' ? static_cast<unsigned>(pending.name[0] - 'A') : 0xFF;
-        if (console_file(1, drive, old.info)) return OutFile::IS_STDOUT;
-        if (console_file(2, drive, old.info)) return OutFile::IS_STDERR;
+    if (old.kind == NameState::REGULAR) {
+        unsigned drive = l.name[1] == ':' ? static_cast<unsigned>(l.name[0] - 'A') : 0xFF;
+        if (console_file(1, drive, old.info)) return Created::IS_STDOUT;
+        if (console_file(2, drive, old.info)) return Created::IS_STDERR;
     }
-    std::size_t dir = static_cast<std::size_t>(end - pending.name) + 1;
-    std::memcpy(pending.scratch, pending.name, dir);
-    pending.scratch[dir] = '\0';
+    std::size_t dir = static_cast<std::size_t>(end - l.name) + 1;
+    std::memcpy(l.scratch, l.name, dir);
+    l.scratch[dir] = '\0';
     // A new file (5Bh), made only where no entry has the name: 5Ah, which
     // should do the same over names of DOS's choosing, hands out in DOSBox
     // names that exist, the same ones in every start, and empties the file.
-    char* scratch = pending.scratch + dir;
+    char* scratch = l.scratch + dir;
     Regs r;
     for (unsigned tries = 0;; ++tries) {
         std::memcpy(scratch, "NGL00000.$$$", MAX_NAME);
         for (unsigned i = 0; i < 5; ++i) scratch[7 - i] = "0123456789ABCDEF"[scratch_number >> 4 * i & 15];
-        if (!on_path(r, 0x5B00, pending.scratch)) break;   // attributes: a plain file
+        if (!on_path(r, 0x5B00, l.scratch)) break;   // attributes: a plain file
         // Where DOS refuses for another reason, a name that is there (a
         // directory, say) only wants the next one.
         Regs a;
-        bool taken = r.ax == FILE_EXISTS || !on_path(a, 0x4300, pending.scratch);
+        bool taken = r.ax == FILE_EXISTS || !on_path(a, 0x4300, l.scratch);
         if (!taken || tries == SCRATCH_TRIES) {
             // The directory is there (DOS named it): DOS refuses the new
             // entry because the directory is full (a FAT root) or its drive
             // takes no new files (a read-only or virtual drive).  MS-DOS
             // says "Access denied" then, DOSBox "File not found".
             *err = !taken && (r.ax == msdos::ACCESS_DENIED || r.ax == msdos::FILE_NOT_FOUND) ? ENOROOM : r.ax;
-            return OutFile::FAILED;
+            return Created::FAILED;
         }
         scratch_number = (scratch_number + 1) & 0xFFFFF;
     }
@@ -341,39 +328,69 @@ OutFile::Create create_output(const char* path, const Found& old, handle* h, int
     // written as any other.
     Regs f;
     f.ax = 0x3600;
-    f.dx = static_cast<std::uint8_t>(pending.name[0] - 'A' + 1);
-    if (pending.name[1] == ':' && !int21(f) && f.ax != 0xFFFF && f.bx == 0) {
+    f.dx = static_cast<std::uint8_t>(l.name[0] - 'A' + 1);
+    if (l.name[1] == ':' && !int21(f) && f.ax != 0xFFFF && f.bx == 0) {
         // Nothing was written: nothing is lost should these fail.
         close(r.ax);
-        on_path(f, 0x4100, pending.scratch);
+        on_path(f, 0x4100, l.scratch);
         *err = ENOSPC;
-        return OutFile::FAILED;
+        return Created::FAILED;
     }
-    pending.h = r.ax;
-    *h = r.ax;
-    return OutFile::CREATED;
+    l.h = r.ax;
+    return Created::CREATED;
 }
 
-bool finish_output(bool keep, int* err) {
-    pending.h = 0;
-    Regs r;
-    if (keep) {
-        // DOS renames onto no existing name: the earlier listing goes
-        // first.
-        int code = on_path(r, 0x4100, pending.name) && r.ax != msdos::FILE_NOT_FOUND ? r.ax : 0;
-        // ES is this program's segment.
-        if (!code && on_path(r, 0x5600, pending.scratch, 0, offset(pending.name))) code = r.ax;
-        if (!code) {
-            // The listing is whole and in place: should DOS not take the
-            // attributes, it only shows where the earlier one did not, and
-            // nothing is reported.
-            if (pending.attributes) on_path(r, 0x4301, pending.name, ARCHIVE | pending.attributes);
-            return true;
-        }
-        *err = code;
+// Only the listing stops at Ctrl-C: what the console was given is still
+// to reach it.
+bool Listing::write(const char* s, std::size_t n, int* err) {
+    if (!is_open() || interrupted()) {
+        *err = is_open() ? EINTR : EBADF;
+        return false;
     }
-    on_path(r, 0x4100, pending.scratch);   // nothing more can be done should it stay
-    return !keep;
+    return host::write(state_.h, s, n, err);
+}
+
+// Nothing is written behind here: each write is done when it returns.
+bool Listing::write_behind(const char* s, std::size_t n, int* err) { return write(s, n, err); }
+
+Listing::Kept Listing::keep(int* err) {
+    ListingState& l = state_;
+    if (!is_open()) {
+        *err = EBADF;
+        return NOT_WRITTEN;
+    }
+    const handle h = l.h;
+    l.h = 0;
+    Regs r;
+    if (int code = close(h)) {
+        on_path(r, 0x4100, l.scratch);   // nothing more can be done should it stay
+        *err = code;
+        return NOT_WRITTEN;
+    }
+    // DOS renames onto no existing name: the earlier listing goes first.
+    int code = on_path(r, 0x4100, l.name) && r.ax != msdos::FILE_NOT_FOUND ? r.ax : 0;
+    // ES is this program's segment.
+    if (!code && on_path(r, 0x5600, l.scratch, 0, offset(l.name))) code = r.ax;
+    if (code) {
+        on_path(r, 0x4100, l.scratch);
+        *err = code;
+        return NOT_NAMED;
+    }
+    // The listing is whole and in place: should DOS not take the
+    // attributes, it only shows where the earlier one did not, and nothing
+    // is reported.
+    if (l.attributes) on_path(r, 0x4301, l.name, ARCHIVE | l.attributes);
+    return KEPT;
+}
+
+void Listing::discard() {
+    ListingState& l = state_;
+    if (!is_open()) return;
+    const handle h = l.h;
+    l.h = 0;
+    close(h);   // what went before is the failure told
+    Regs r;
+    on_path(r, 0x4100, l.scratch);   // nothing more can be done should it stay
 }
 
 const char* error_text(int code) {

@@ -17,25 +17,16 @@ namespace dos::posix {
 namespace {
 
 // A few buffers' worth ahead of the file: one being written, the others
-// filled meanwhile.
+// filled meanwhile.  A slot's owner is null once forgotten.
 constexpr unsigned SLOTS = 3;
 struct Slot {
+    Behind* owner;
     int fd;
     std::size_t len;
     char data[WRITE_BUFFER];
 };
 Slot slots[SLOTS];
 unsigned oldest = 0, queued = 0;   // the slots handed over and not yet written
-
-// What is known of each file written: the listing and the console streams,
-// at most, at one time.
-struct File {
-    int fd = -1;
-    bool regular = false;
-    unsigned queued = 0;
-    int err = 0;   // the first failure: nothing more goes out until it is told
-};
-File files[4];
 
 pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
 pthread_cond_t handed = PTHREAD_COND_INITIALIZER, done = PTHREAD_COND_INITIALIZER;
@@ -57,13 +48,6 @@ bool wait_piece(pthread_cond_t* cond, bool listing) {
     return true;
 }
 
-// Under the lock.
-File* file_of(int fd) {
-    for (File& f : files)
-        if (f.fd == fd) return &f;
-    return nullptr;
-}
-
 int write_all(int fd, const char* s, std::size_t n) {
     while (n) {
         ssize_t put = ::write(fd, s, n);
@@ -82,13 +66,16 @@ void* write_slots(void*) {
     for (;;) {
         while (queued == 0) pthread_cond_wait(&handed, &lock);
         Slot& s = slots[oldest];
-        File* f = file_of(s.fd);
-        const bool lost = f->err != 0;   // nothing goes out after a failure
+        // Nothing goes out after a failure, nor for a file forgotten.
+        const bool lost = !s.owner || s.owner->err != 0;
         pthread_mutex_unlock(&lock);
         const int e = lost ? 0 : write_all(s.fd, s.data, s.len);
         pthread_mutex_lock(&lock);
-        if (e) f->err = e;
-        --f->queued;
+        // Forgotten meanwhile, its owner may be gone: it is not told.
+        if (Behind* b = s.owner) {
+            if (e) b->err = e;
+            --b->queued;
+        }
         oldest = (oldest + 1) % SLOTS;
         --queued;
         pthread_cond_broadcast(&done);
@@ -108,28 +95,24 @@ bool start_writer() {
     return made;
 }
 
-// The file fd is, noted at its first write behind; null where it is no
-// regular file or too many are open.  Under the lock.
-File* behind_file(int fd) {
-    if (File* f = file_of(fd)) return f->regular ? f : nullptr;
-    File* f = file_of(-1);
-    struct stat st;
-    if (!f || fstat(fd, &st) != 0) return nullptr;
-    f->fd = fd;
-    f->regular = S_ISREG(st.st_mode);
-    f->queued = 0;
-    f->err = 0;
-    return f->regular ? f : nullptr;
+// Whether b's file is written behind, told at its first write behind.
+// Under the lock.
+bool regular(Behind& b) {
+    if (b.kind == Behind::UNKNOWN) {
+        struct stat st;
+        b.kind = fstat(b.fd, &st) == 0 && S_ISREG(st.st_mode) ? Behind::REGULAR : Behind::OTHER;
+    }
+    return b.kind == Behind::REGULAR;
 }
 
 }  // namespace
 
-int write_behind(int fd, const char* s, std::size_t n, bool listing, int* err) {
+int write_behind(Behind& b, const char* s, std::size_t n, bool listing, int* err) {
     pthread_mutex_lock(&lock);
     if (writer == NOT_YET) writer = start_writer() ? RUNNING : NONE;
-    File* f = writer == RUNNING ? behind_file(fd) : nullptr;
+    const bool ahead = writer == RUNNING && regular(b);
     bool waiting = true;
-    while (f && n && !f->err && waiting) {
+    while (ahead && n && !b.err && waiting) {
         while (queued == SLOTS && (waiting = wait_piece(&done, listing))) {
         }
         if (!waiting) break;
@@ -137,37 +120,43 @@ int write_behind(int fd, const char* s, std::size_t n, bool listing, int* err) {
         Slot& slot = slots[(oldest + queued) % SLOTS];
         const std::size_t k = n < sizeof slot.data ? n : sizeof slot.data;
         pthread_mutex_unlock(&lock);
-        slot.fd = fd;
+        slot.owner = &b;
+        slot.fd = b.fd;
         slot.len = k;
         std::memcpy(slot.data, s, k);
         pthread_mutex_lock(&lock);
         ++queued;
-        ++f->queued;
+        ++b.queued;
         pthread_cond_signal(&handed);
         s += k;
         n -= k;
     }
-    const int e = f ? f->err ? f->err : waiting ? 0 : EINTR : 0;
-    if (f) f->err = 0;   // told now: a later write is tried again
+    const int e = !ahead ? 0 : b.err ? b.err : waiting ? 0 : EINTR;
+    if (ahead) b.err = 0;   // told now: a later write is tried again
     pthread_mutex_unlock(&lock);
     if (e) *err = e;
-    return e ? -1 : f ? 1 : 0;
+    return e ? -1 : ahead ? 1 : 0;
 }
 
-int wait_behind(int fd, bool forget, bool listing) {
+int wait_behind(Behind& b, bool listing) {
     pthread_mutex_lock(&lock);
-    File* f = file_of(fd);
-    int e = 0;
-    if (f) {
-        bool waiting = true;
-        while (f->queued && (waiting = wait_piece(&done, listing))) {
-        }
-        e = waiting ? f->err : GAVE_UP;
-        if (waiting) f->err = 0;   // told now
-        if (forget && waiting) f->fd = -1;
+    bool waiting = true;
+    while (b.queued && (waiting = wait_piece(&done, listing))) {
     }
+    const int e = waiting ? b.err : GAVE_UP;
+    if (waiting) b.err = 0;   // told now
     pthread_mutex_unlock(&lock);
     return e;
+}
+
+void forget_behind(Behind& b) {
+    pthread_mutex_lock(&lock);
+    for (unsigned i = 0; i < queued; ++i) {
+        Slot& s = slots[(oldest + i) % SLOTS];
+        if (s.owner == &b) s.owner = nullptr;
+    }
+    b.queued = 0;
+    pthread_mutex_unlock(&lock);
 }
 
 }  // namespace dos::posix

@@ -9,22 +9,37 @@
 
 namespace dos::posix {
 
-// A wait for a free slot, or for fd's writes to be done, ends when the run
-// is asked to end (give_up(listing), signals.h): the write then fails with
-// EINTR, and a wait_behind() gives GAVE_UP.
+// A file written behind, as its writer holds it: a listing's in the
+// listing (host::Listing), a console stream's beside the stream's handle.
+// It outlives every write handed over for it, or is forgotten first.
+struct Behind {
+    int fd = -1;
+    enum { UNKNOWN, REGULAR, OTHER } kind = UNKNOWN;   // only a regular file is written behind
+    unsigned queued = 0;   // handed over and not yet written
+    int err = 0;           // the first failure: nothing more goes out until it is told
+};
 
-// Hands over n bytes for fd: 1 when handed over; -1 with *err set where
-// an earlier write for fd failed, after which nothing handed over is
+// A wait for a free slot, or for a file's writes to be done, ends when the
+// run is asked to end (give_up(listing), signals.h): the write then fails
+// with EINTR, and a wait_behind() gives GAVE_UP.
+
+// Hands over n bytes for b.fd: 1 when handed over; -1 with *err set where
+// an earlier write for it failed, after which nothing handed over is
 // written for it until the failure is told, or a signal ended the wait; 0
-// where fd is no regular file or no thread can be had, and the caller
+// where it is no regular file or no thread can be had, and the caller
 // writes them itself.
-int write_behind(int fd, const char* s, std::size_t n, bool listing, int* err);
-// Waits until every write handed over for fd is done: 0, or the error of
-// the first that failed.  With `forget`, fd is about to be closed, and may
-// be another file when it is next seen.  GAVE_UP where a signal ended the
-// wait, with writes of fd still to go: fd is not forgotten.
+int write_behind(Behind& b, const char* s, std::size_t n, bool listing, int* err);
+// Waits until every write handed over for b is done: 0, or the error of
+// the first that failed.  GAVE_UP where a signal ended the wait, with
+// writes still to go.
 constexpr int GAVE_UP = -1;
-int wait_behind(int fd, bool forget, bool listing);
+int wait_behind(Behind& b, bool listing);
 // Each of the two tells a failure once: a later write is tried again.
+
+// Drops what is still to be written for b, given up on: the write going
+// out meanwhile, if any, ends without b, which may go at once.  Its file
+// stays open, since its descriptor, given to another file, would lead that
+// write there.
+void forget_behind(Behind& b);
 
 }  // namespace dos::posix

@@ -115,58 +115,6 @@ bool twin_read(const win32::Resolved& r, std::string* pick) {
     return !pick->empty();
 }
 
-// What a file made at `name` and at once removed tells of the name: that
-// it is free, or that something has it; else nothing (the system's error
-// is left for a closer look to give).  Wine shows no host link that leads
-// nowhere, and a rename would put the listing in its place: such a link
-// refuses the new file, and reads as taken.
-enum class Probe { FREE, TAKEN, UNTOLD };
-
-Probe probe(const std::wstring& name) {
-    HANDLE p = CreateFileW(name.c_str(), DELETE, SHARE_ALL, nullptr, CREATE_NEW,
-                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-    if (p == INVALID_HANDLE_VALUE) {
-        DWORD e = GetLastError();
-        return e == ERROR_FILE_EXISTS || e == ERROR_ALREADY_EXISTS ? Probe::TAKEN : Probe::UNTOLD;
-    }
-    // Its close removes it, and fails only for what is no handle.
-    CloseHandle(p);
-    return Probe::FREE;
-}
-
-// The open file `f` renamed to the DOS path `to` ("\\?\X:\..."), replacing
-// what is there: through the handle, the system's one call for it, where
-// MoveFileExW opens the file again by its name.  The system takes the new
-// name in its own form, "\??\X:\...".
-bool rename_to(HANDLE f, const std::wstring& to) {
-    std::wstring nt = L"\\??\\" + to.substr(4);
-    std::vector<char> space(sizeof(FILE_RENAME_INFO) + nt.size() * sizeof(wchar_t));
-    auto* info = reinterpret_cast<FILE_RENAME_INFO*>(space.data());
-    info->ReplaceIfExists = TRUE;
-    info->RootDirectory = nullptr;
-    info->FileNameLength = static_cast<DWORD>(nt.size() * sizeof(wchar_t));
-    std::memcpy(info->FileName, nt.c_str(), nt.size() * sizeof(wchar_t));
-    return SetFileInformationByHandle(f, FileRenameInfo, info, static_cast<DWORD>(space.size()));
-}
-
-// Whether another program has the file `name` open: then a handle that
-// shares nothing is refused.  A rename onto a file held open is refused
-// as access denied, whatever the holder shares.
-bool held_open(const std::wstring& name) {
-    HANDLE f = CreateFileW(name.c_str(), DELETE, 0, nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (f == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_SHARING_VIOLATION;
-    CloseHandle(f);
-    return false;
-}
-
-// The listing being written: a scratch file of the program's own in the
-// listing's directory, and the name it is to take there.
-struct Pending {
-    HANDLE file = INVALID_HANDLE_VALUE;
-    std::wstring scratch, name;
-} pending;
-unsigned scratch_count = 0;
-
 // Ctrl-C or Ctrl-Break, as the signal numbers of the C runtime give them.
 volatile LONG caught = 0;
 
@@ -189,16 +137,9 @@ long read(handle h, void* dst, std::size_t n, int* err) {
 }
 
 bool write(handle h, const char* s, std::size_t n, int* err) {
-    // Only the listing stops at Ctrl-C: what the console was given is
-    // still to reach it.
-    bool listing = as_handle(h) == pending.file;
     while (n) {
         DWORD put = 0;
         DWORD want = n > 0x40000000 ? 0x40000000 : static_cast<DWORD>(n);
-        if (listing && interrupted()) {
-            *err = EINTR;
-            return false;
-        }
         if (!WriteFile(as_handle(h), s, want, &put, nullptr)) {
             *err = win32::error_code(GetLastError());
             return false;
@@ -213,9 +154,6 @@ bool write(handle h, const char* s, std::size_t n, int* err) {
 bool write_behind(handle h, const char* s, std::size_t n, int* err) { return write(h, s, n, err); }
 
 int close(handle h) {
-    // The listing's handle is kept for finish_output() to rename the file
-    // through, and closed there.
-    if (pending.file != INVALID_HANDLE_VALUE && as_handle(h) == pending.file) return 0;
     return CloseHandle(as_handle(h)) ? 0 : win32::error_code(GetLastError());
 }
 
@@ -247,39 +185,115 @@ InFile::Open open_input(const char* path, handle* h, FileInfo* info, int* err) {
     return InFile::OPENED;
 }
 
-// The listing's path as look() resolved it, for create_output() to take
-// rather than resolve it again.
-win32::Resolved looked;
-std::string looked_path;
-bool looked_free = false;   // its probe() found the name free
+namespace {
 
-bool look(const char* path, Found* found, int* err) {
-    *found = Found{};
-    looked_path.clear();
-    looked_free = false;
-    win32::Resolved& r = looked;
-    // Most often the name is free, and one probe says so.  A new name is
-    // made in upper case; one that is so already is probed as it will be
-    // made.  Whatever else the probe finds is looked at closer.
-    bool taken = false;
-    if (win32::resolve_name(path, &r) && !r.steps.empty() && !win32::is_device_name(r.steps.back()) &&
-        r.steps.back() == upper(r.steps.back())) {
-        Probe p = probe(win32::system_path(r));
-        if (p == Probe::FREE) {
-            r.exists = false;
-            looked_path = path;
-            looked_free = true;
-            return true;
-        }
-        taken = p == Probe::TAKEN;
+// Whether one probe tells that the name `path` is free, as it most often
+// is; *taken where it finds something there.  A new name is made in upper
+// case; one that is so already is probed as it will be made.  `r` is the
+// name's steps, the system asked nothing else.
+bool free_by_probe(const char* path, win32::Resolved& r, bool* taken) {
+    *taken = false;
+    if (!win32::resolve_name(path, &r) || r.steps.empty() || win32::is_device_name(r.steps.back()) ||
+        r.steps.back() != upper(r.steps.back()))
+        return false;
+    const win32::Probe p = win32::probe(win32::system_path(r));
+    *taken = p == win32::Probe::TAKEN;
+    return p == win32::Probe::FREE;
+}
+
+HANDLE open_existing(const win32::Resolved& at) {
+    return CreateFileW(win32::system_path(at).c_str(), FILE_READ_ATTRIBUTES, SHARE_ALL, nullptr, OPEN_EXISTING,
+                       FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+// Opens what `r` names, if it exists, for its attributes, with its final
+// path in *file.  Of names that differ only in case, the system opens
+// whichever its host lists first; the listing replaces the one a search
+// reads, as every name does, and is renamed onto that very spelling,
+// which then is r's last step.  Where nothing opens, the system's error
+// is the last.
+HANDLE open_as_searched(win32::Resolved& r, std::wstring* file) {
+    HANDLE f = r.exists ? open_existing(r) : INVALID_HANDLE_VALUE;
+    *file = f == INVALID_HANDLE_VALUE ? std::wstring() : final_path(f);
+    std::size_t cut = file->find_last_of(L'\\');
+    std::string pick;
+    if (cut != std::wstring::npos && file->compare(cut + 1, std::wstring::npos, win32::widen(r.steps.back())) != 0 &&
+        twin_read(r, &pick) && file->compare(cut + 1, std::wstring::npos, win32::widen(pick)) != 0) {
+        CloseHandle(f);
+        r.steps.back() = pick;
+        f = open_existing(r);
+        *file = f == INVALID_HANDLE_VALUE ? std::wstring() : final_path(f);
     }
+    return f;
+}
+
+// What `r` names where nothing opens, the open's error `e`: nothing, or
+// where the name is listed and yet not there to open, a link that leads
+// nowhere, which is how Wine shows the host's.  False with *err for any
+// other failure.
+bool examine_missing(const win32::Resolved& r, DWORD e, NameState* found, int* err) {
+    if (e != ERROR_FILE_NOT_FOUND && e != ERROR_PATH_NOT_FOUND) {
+        *err = win32::error_code(e);
+        return false;
+    }
+    WIN32_FIND_DATAW data;
+    HANDLE s = FindFirstFileW(win32::system_path(r).c_str(), &data);
+    if (s != INVALID_HANDLE_VALUE) {
+        FindClose(s);
+        found->kind = NameState::LINK;
+    }
+    return true;
+}
+
+// What the file open as `f` is, reached by `r`, its final path `file`.
+// False with *err where the system tells nothing of it.
+bool examine_open(HANDLE f, const std::wstring& file, const win32::Resolved& r, NameState* found, int* err) {
+    FileInfo info;
+    DWORD attributes;
+    FILE_ATTRIBUTE_TAG_INFO tag;
+    if (!query(f, &info, &attributes)) {
+        *err = win32::error_code(GetLastError());
+        return false;
+    }
+    // A link or a junction leads elsewhere; any other reparse point (a file
+    // held in the cloud, say) is the file itself.
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+        GetFileInformationByHandleEx(f, FileAttributeTagInfo, &tag, sizeof tag) &&
+        IsReparseTagNameSurrogate(tag.ReparseTag))
+        found->kind = NameState::LINK;
+    else if (GetFileType(f) != FILE_TYPE_DISK)
+        found->kind = NameState::OTHER;
+    else if (!reached_directly(file, r))
+        found->kind = NameState::LINK;
+    else if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+        found->kind = NameState::DIRECTORY;
+    else {
+        found->kind = NameState::REGULAR;
+        found->info = info;
+        found->read_only = attributes & FILE_ATTRIBUTE_READONLY;
+        found->attributes = attributes;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool examine_name(const char* path, NameState* found, int* err) {
+    *found = NameState{};
+    win32::Resolved& r = found->place.r;
+    bool taken;
+    if (free_by_probe(path, r, &taken)) {
+        r.exists = false;
+        found->place.free = true;
+        return true;
+    }
+    // Whatever else the probe found is looked at closer.
     if (!taken && !win32::resolve(path, true, &r)) {
         *err = r.error;
         return false;
     }
-    looked_path = path;
     if (r.steps.empty()) {   // a drive's root
-        found->kind = Found::DIRECTORY;
+        found->kind = NameState::DIRECTORY;
         return true;
     }
     // Made through \\?\, a file of such a name would be real, and one that
@@ -288,70 +302,12 @@ bool look(const char* path, Found* found, int* err) {
         *err = win32::DEVICE_NAME;
         return false;
     }
-    auto open_existing = [](const win32::Resolved& at) {
-        return CreateFileW(win32::system_path(at).c_str(), FILE_READ_ATTRIBUTES, SHARE_ALL, nullptr, OPEN_EXISTING,
-                           FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    };
-    std::wstring sys = win32::system_path(r);
-    HANDLE f = r.exists ? open_existing(r) : INVALID_HANDLE_VALUE;
-    std::wstring file = f == INVALID_HANDLE_VALUE ? std::wstring() : final_path(f);
-    // Of names that differ only in case, the system opens whichever its
-    // host lists first; the listing replaces the one a search reads, as
-    // every name does, and is renamed onto that very spelling.
-    std::size_t cut = file.find_last_of(L'\\');
-    std::string pick;
-    if (cut != std::wstring::npos && file.compare(cut + 1, std::wstring::npos, win32::widen(r.steps.back())) != 0 &&
-        twin_read(r, &pick) && file.compare(cut + 1, std::wstring::npos, win32::widen(pick)) != 0) {
-        CloseHandle(f);
-        r.steps.back() = pick;
-        sys = win32::system_path(r);
-        f = open_existing(r);
-        file = f == INVALID_HANDLE_VALUE ? std::wstring() : final_path(f);
-    }
-    if (f == INVALID_HANDLE_VALUE) {
-        DWORD e = r.exists ? GetLastError() : ERROR_FILE_NOT_FOUND;
-        if (e != ERROR_FILE_NOT_FOUND && e != ERROR_PATH_NOT_FOUND) {
-            *err = win32::error_code(e);
-            return false;
-        }
-        // Listed and yet not there to open: a link that leads nowhere,
-        // which is how Wine shows the host's.
-        WIN32_FIND_DATAW data;
-        HANDLE s = FindFirstFileW(sys.c_str(), &data);
-        if (s != INVALID_HANDLE_VALUE) {
-            FindClose(s);
-            found->kind = Found::LINK;
-        }
-        return true;
-    }
-    FileInfo info;
-    DWORD attributes;
-    FILE_ATTRIBUTE_TAG_INFO tag;
-    if (!query(f, &info, &attributes)) {
-        *err = win32::error_code(GetLastError());
-        CloseHandle(f);
-        return false;
-    }
-    // A link or a junction leads elsewhere; any other reparse point (a file
-    // held in the cloud, say) is the file itself.
-    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
-        GetFileInformationByHandleEx(f, FileAttributeTagInfo, &tag, sizeof tag) &&
-        IsReparseTagNameSurrogate(tag.ReparseTag))
-        found->kind = Found::LINK;
-    else if (GetFileType(f) != FILE_TYPE_DISK)
-        found->kind = Found::OTHER;
-    else if (!reached_directly(file, r))
-        found->kind = Found::LINK;
-    else if (attributes & FILE_ATTRIBUTE_DIRECTORY)
-        found->kind = Found::DIRECTORY;
-    else {
-        found->kind = Found::REGULAR;
-        found->info = info;
-        found->read_only = attributes & FILE_ATTRIBUTE_READONLY;
-        found->attributes = attributes;
-    }
+    std::wstring file;
+    HANDLE f = open_as_searched(r, &file);
+    if (f == INVALID_HANDLE_VALUE) return examine_missing(r, r.exists ? GetLastError() : ERROR_FILE_NOT_FOUND, found, err);
+    const bool told = examine_open(f, file, r, found, err);
     CloseHandle(f);
-    return true;
+    return told;
 }
 
 bool identify(handle h, FileInfo* info) {
@@ -374,64 +330,6 @@ bool identify(handle h, FileInfo* info) {
     return true;
 }
 
-OutFile::Create create_output(const char* path, const Found& old, handle* h, int* err) {
-    win32::Resolved r;
-    bool same = looked_path == path;
-    if (same) r = looked;
-    if ((!same && !win32::resolve(path, true, &r)) || r.steps.empty()) {
-        *err = r.steps.empty() ? EISDIR : r.error;
-        return OutFile::FAILED;
-    }
-    pending.name = win32::system_path(r);
-    // A name that seems free and was not probed is probed now; taken and
-    // yet nothing there to ask is a link that leads nowhere.
-    if (old.kind == Found::NONE && !(same && looked_free) && probe(pending.name) == Probe::TAKEN &&
-        GetFileAttributesW(pending.name.c_str()) == INVALID_FILE_ATTRIBUTES)
-        return OutFile::IS_LINK;
-    r.steps.pop_back();
-    std::wstring dir = win32::system_path(r);
-    if (dir.back() != L'\\') dir += L'\\';
-    // A hidden or system listing stays so once replaced.
-    DWORD kept = old.attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
-    std::wstring prefix = dir + L".nglist-" + std::to_wstring(GetCurrentProcessId()) + L"-";
-    HANDLE f;
-    DWORD e;
-    do {
-        pending.scratch = prefix + std::to_wstring(scratch_count++);
-        f = CreateFileW(pending.scratch.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr, CREATE_NEW,
-                        kept ? kept : FILE_ATTRIBUTE_NORMAL, nullptr);
-        e = f == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
-    } while (e == ERROR_FILE_EXISTS || e == ERROR_ALREADY_EXISTS);
-    if (f == INVALID_HANDLE_VALUE) {
-        *err = win32::error_code(e);
-        return OutFile::FAILED;
-    }
-    pending.file = f;
-    *h = reinterpret_cast<handle>(f);
-    return OutFile::CREATED;
-}
-
-bool finish_output(bool keep, int* err) {
-    HANDLE f = pending.file;
-    pending.file = INVALID_HANDLE_VALUE;
-    bool kept = keep && rename_to(f, pending.name);
-    DWORD e = kept ? ERROR_SUCCESS : GetLastError();
-    if (keep && !kept && e == ERROR_ACCESS_DENIED && held_open(pending.name)) e = ERROR_SHARING_VIOLATION;
-    // Else removed, as best it can: the failure it follows is the one
-    // reported.  Marked through the handle, it goes at the close.
-    FILE_DISPOSITION_INFO gone = {TRUE};
-    bool marked = !kept && SetFileInformationByHandle(f, FileDispositionInfo, &gone, sizeof gone);
-    // The bytes went out with each write: a close tells of its handle
-    // alone, and fails only for one that the rename could not have taken.
-    if (!CloseHandle(f) && kept) {
-        kept = false;
-        e = GetLastError();
-    }
-    if (!kept && !marked) DeleteFileW(pending.scratch.c_str());
-    if (keep && !kept) *err = win32::error_code(e);
-    return kept || !keep;
-}
-
 int interrupted() { return caught; }
 
 void end_interrupted(int) {
@@ -442,3 +340,19 @@ void end_interrupted(int) {
 void catch_console_events() { SetConsoleCtrlHandler(on_console_event, TRUE); }
 
 }  // namespace dos::host
+
+namespace dos::win32 {
+
+Probe probe(const std::wstring& name) {
+    HANDLE p = CreateFileW(name.c_str(), DELETE, host::SHARE_ALL, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (p == INVALID_HANDLE_VALUE) {
+        DWORD e = GetLastError();
+        return e == ERROR_FILE_EXISTS || e == ERROR_ALREADY_EXISTS ? Probe::TAKEN : Probe::UNTOLD;
+    }
+    // Its close removes it, and fails only for what is no handle.
+    CloseHandle(p);
+    return Probe::FREE;
+}
+
+}  // namespace dos::win32

@@ -5,6 +5,8 @@
 // a character, so that a backslash or a letter is always itself.
 #pragma once
 
+#include "resolved.h"
+
 #include <windows.h>
 
 #include <string>
@@ -53,13 +55,6 @@ constexpr int IN_USE = 1003;         // another program holds the file
 // AUX, NUL, COM1 to COM9, LPT1 to LPT9), whatever its case and extension.
 bool is_device_name(const std::string& name);
 
-struct Resolved {
-    int drive = 0;                    // 0 is A:
-    std::vector<std::string> steps;   // below the drive's root
-    bool exists = true;               // false: the last step is to be created
-    int error = 0;                    // errno-style: why it could not be resolved
-};
-
 // As on the other hosts: an optional drive, then steps separated by \ or /,
 // relative to the drive's current directory unless it starts with one;
 // "." and ".." resolved, ".." at the root staying there.  With
@@ -74,6 +69,14 @@ bool resolve_name(const char* path, Resolved* r);
 std::wstring system_path(const Resolved& r);
 // The directory `r` names, as the search keys it: its DOS name, "X:\STEP".
 std::string dir_key(const Resolved& r);
+
+// What a file made at `name` and at once removed tells of the name: that
+// it is free, or that something has it; else nothing (the system's error
+// is left for a closer look to give).  Wine shows no host link that leads
+// nowhere, and a rename would put the listing in its place: such a link
+// refuses the new file, and reads as taken.
+enum class Probe { FREE, TAKEN, UNTOLD };
+Probe probe(const std::wstring& name);
 
 }  // namespace dos::win32
 

@@ -1,0 +1,137 @@
+// A listing on this host: a scratch file beside its name, renamed onto
+// the name through its own handle when kept, marked for deletion through
+// it when discarded.
+#include "../host.h"
+#include "win32.h"
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace dos::host {
+
+namespace {
+
+// The open file `f` renamed to the DOS path `to` ("\\?\X:\..."), replacing
+// what is there: through the handle, the system's one call for it, where
+// MoveFileExW opens the file again by its name.  The system takes the new
+// name in its own form, "\??\X:\...".
+bool rename_to(HANDLE f, const std::wstring& to) {
+    std::wstring nt = L"\\??\\" + to.substr(4);
+    std::vector<char> space(sizeof(FILE_RENAME_INFO) + nt.size() * sizeof(wchar_t));
+    auto* info = reinterpret_cast<FILE_RENAME_INFO*>(space.data());
+    info->ReplaceIfExists = TRUE;
+    info->RootDirectory = nullptr;
+    info->FileNameLength = static_cast<DWORD>(nt.size() * sizeof(wchar_t));
+    std::memcpy(info->FileName, nt.c_str(), nt.size() * sizeof(wchar_t));
+    return SetFileInformationByHandle(f, FileRenameInfo, info, static_cast<DWORD>(space.size()));
+}
+
+// Whether another program has the file `name` open: then a handle that
+// shares nothing is refused.  A rename onto a file held open is refused
+// as access denied, whatever the holder shares.
+bool held_open(const std::wstring& name) {
+    HANDLE f = CreateFileW(name.c_str(), DELETE, 0, nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_SHARING_VIOLATION;
+    CloseHandle(f);
+    return false;
+}
+
+// Marks the scratch file open as `f` for deletion, through the handle, so
+// that it goes at the close: true if it was.
+bool mark_gone(HANDLE f) {
+    FILE_DISPOSITION_INFO gone = {TRUE};
+    return SetFileInformationByHandle(f, FileDispositionInfo, &gone, sizeof gone);
+}
+
+unsigned scratch_count = 0;
+
+}  // namespace
+
+Created Listing::create(const char*, const NameState& old, int* err) {
+    discard();
+    ListingState& l = state_;
+    win32::Resolved r = old.place.r;
+    if (r.steps.empty()) {
+        *err = EISDIR;
+        return Created::FAILED;
+    }
+    l.name = win32::system_path(r);
+    // A name that seems free and was not probed is probed now; taken and
+    // yet nothing there to ask is a link that leads nowhere.
+    if (old.kind == NameState::NONE && !old.place.free && win32::probe(l.name) == win32::Probe::TAKEN &&
+        GetFileAttributesW(l.name.c_str()) == INVALID_FILE_ATTRIBUTES)
+        return Created::IS_LINK;
+    r.steps.pop_back();
+    std::wstring dir = win32::system_path(r);
+    if (dir.back() != L'\\') dir += L'\\';
+    // A hidden or system listing stays so once replaced.
+    DWORD kept = old.attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+    std::wstring prefix = dir + L".nglist-" + std::to_wstring(GetCurrentProcessId()) + L"-";
+    HANDLE f;
+    DWORD e;
+    do {
+        l.scratch = prefix + std::to_wstring(scratch_count++);
+        f = CreateFileW(l.scratch.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                        kept ? kept : FILE_ATTRIBUTE_NORMAL, nullptr);
+        e = f == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
+    } while (e == ERROR_FILE_EXISTS || e == ERROR_ALREADY_EXISTS);
+    if (f == INVALID_HANDLE_VALUE) {
+        *err = win32::error_code(e);
+        return Created::FAILED;
+    }
+    l.file = f;
+    return Created::CREATED;
+}
+
+// Only the listing stops at Ctrl-C: what the console was given is still
+// to reach it.
+bool Listing::write(const char* s, std::size_t n, int* err) {
+    if (!is_open() || interrupted()) {
+        *err = is_open() ? EINTR : EBADF;
+        return false;
+    }
+    return host::write(reinterpret_cast<handle>(state_.file), s, n, err);
+}
+
+// Nothing is written behind here: each write is done when it returns.
+bool Listing::write_behind(const char* s, std::size_t n, int* err) { return write(s, n, err); }
+
+Listing::Kept Listing::keep(int* err) {
+    ListingState& l = state_;
+    if (!is_open()) {
+        *err = EBADF;
+        return NOT_WRITTEN;
+    }
+    HANDLE f = l.file;
+    l.file = nullptr;
+    bool kept = rename_to(f, l.name);
+    DWORD e = kept ? ERROR_SUCCESS : GetLastError();
+    if (!kept && e == ERROR_ACCESS_DENIED && held_open(l.name)) e = ERROR_SHARING_VIOLATION;
+    // Else removed, as best it can: the failure it follows is the one
+    // reported.
+    bool marked = !kept && mark_gone(f);
+    // The bytes went out with each write: a close tells of its handle
+    // alone, and fails only for one that the rename could not have taken.
+    if (!CloseHandle(f) && kept) {
+        kept = false;
+        e = GetLastError();
+    }
+    if (kept) return KEPT;
+    if (!marked) DeleteFileW(l.scratch.c_str());
+    *err = win32::error_code(e);
+    return NOT_NAMED;
+}
+
+void Listing::discard() {
+    ListingState& l = state_;
+    if (!is_open()) return;
+    HANDLE f = l.file;
+    l.file = nullptr;
+    bool marked = mark_gone(f);
+    CloseHandle(f);
+    if (!marked) DeleteFileW(l.scratch.c_str());
+}
+
+}  // namespace dos::host
