@@ -44,10 +44,11 @@ def linux_run(name, data):
     if listings:
         with open(os.path.join(folder, listings[0]), "rb") as f:
             listing = (listings[0], f.read())
-    # The page's folder is C:\FILES; the report and messages name it.
+    # The page's folder is /files, C:\FILES to DOS: the report names it
+    # as DOS does, messages as the host spells it.
     here = ("C:" + folder.replace("/", "\\").upper()).encode()
     report = run.stdout.replace(FILE_LINE + here, FILE_LINE + b"C:\\FILES")
-    messages = [line.split(b"\r")[-1].replace(here, b"C:\\FILES").decode()
+    messages = [line.split(b"\r")[-1].replace(folder.encode(), b"/files").decode()
                 for line in run.stderr.split(b"\n")[:-1]]
     counts = re.findall(rb"(\d+) *\r", run.stderr)
     return {"report": report, "listing": listing, "messages": [m for m in messages if m],
@@ -184,7 +185,7 @@ class Page(unittest.TestCase):
 
     def test_a_file_that_changed_since_it_was_chosen_is_reported_as_unreadable(self):
         section = self.sections[CHANGED]
-        self.assertEqual(self.text(section, ".message"), [f"nglist: cannot read C:\\FILES\\{CHANGED}: I/O error"])
+        self.assertEqual(self.text(section, ".message"), [f"nglist: cannot read /files/{CHANGED}: I/O error"])
         self.assertEqual(section.get_attribute("data-status"), "1")
         self.assertEqual(section.find_elements(By.CSS_SELECTOR, "a.save"), [])
 
