@@ -17,6 +17,17 @@
 
 #include <cstddef>
 
+// The destructor can be constexpr only where the host's state can be
+// destroyed so: DOS's holds no string, and a library older than C++20's
+// constexpr std::string (the web build's) has none.  Without it a static
+// Listing is made as the program is loaded all the same, its constructor
+// being constexpr.
+#if defined(__cpp_lib_constexpr_string) || defined(NGLIST_DOS)
+#define NGLIST_LISTING_DTOR constexpr
+#else
+#define NGLIST_LISTING_DTOR
+#endif
+
 namespace dos {
 
 // What making a listing made of its name.  All but CREATED leave whatever
@@ -35,7 +46,7 @@ public:
     Listing() = default;
     // constexpr, so that a static one that holds no listing is made as the
     // program is loaded.
-    constexpr ~Listing() {
+    NGLIST_LISTING_DTOR ~Listing() {
         if (is_open()) discard();
     }
     Listing(const Listing&) = delete;
