@@ -4,7 +4,6 @@
 #include "host.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdarg>
 #include <cstring>
 
@@ -15,25 +14,27 @@ OutFile std_error;
 
 // ---- InFile
 
-void InFile::open(Memory* m) {
+void InFile::open(Through file, std::int64_t size) {
     close();
     err_ = 0;
     info_ = FileInfo{};
-    info_.size = static_cast<std::int64_t>(m->size);
-    memory_ = m;
+    info_.size = size;
+    read_through(file);
 }
 
 InFile::Open InFile::open(const char* path) {
     close();
     err_ = 0;
     info_ = FileInfo{};
-    return host::open_input(path, &handle_, &info_, &err_);
+    Open opened = host::open_input(path, &handle_, &info_, &err_);
+    if (opened == OPENED) calls_ = &host_files;
+    return opened;
 }
 
 void InFile::close() {
-    if (handle_ != -1) host::close(handle_);
+    if (calls_) calls_->close(handle_);   // read only: its close loses nothing
     handle_ = -1;
-    memory_ = nullptr;
+    calls_ = nullptr;
     pos_ = len_ = 0;
 }
 
@@ -42,23 +43,14 @@ void InFile::close() {
 int InFile::fill() {
     pos_ = len_ = 0;
     if (err_) return err_;
-    if (handle_ == -1 && !memory_) return 0;
-    long n;
-    if (memory_) {
-        std::size_t k = std::min(memory_->size - memory_->at, memory_->most);
-        if (k == 0 && memory_->fault) return err_ = memory_->fault;
-        n = static_cast<long>(std::min(k, sizeof buf_));
-        if (n) std::memcpy(buf_, memory_->data + memory_->at, static_cast<std::size_t>(n));
-        memory_->at += static_cast<std::size_t>(n);
-    } else {
-        n = host::read(handle_, buf_, sizeof buf_, &err_);
-        if (n < 0) return err_;
-    }
+    if (!calls_) return 0;
+    long n = calls_->read(handle_, buf_, sizeof buf_, &err_);
+    if (n < 0) return err_;
     len_ = static_cast<std::size_t>(n);
     return 0;
 }
 
-bool InFile::now(FileInfo* info) const { return handle_ != -1 && host::identify(handle_, info); }
+bool InFile::now(FileInfo* info) const { return calls_ && calls_->identify(handle_, info); }
 
 int InFile::refill() { return fill() == 0 && len_ ? buf_[pos_++] : -1; }
 
@@ -198,7 +190,7 @@ bool OutFile::is_input(const char* path, const FileInfo& old, InFile& input) {
 }
 
 OutFile::Create OutFile::create(const char* path, InFile* input) {
-    memory_ = nullptr;
+    calls_ = nullptr;
     err_ = 0;
     len_ = 0;
     text_ = true;
@@ -224,19 +216,20 @@ OutFile::Create OutFile::create(const char* path, InFile* input) {
     }
     Create made = host::create_output(path, old, &handle_, &err_);
     open_ = listing_ = made == CREATED;
+    if (open_) calls_ = &host_files;
     return made;
 }
 
-void OutFile::attach(Memory* m, bool text) {
-    attach(0, text, false);
-    open_ = false;   // no handle to write or close
+void OutFile::attach(Through file, bool text) {
+    attach(file.handle, text, false);
+    open_ = false;   // nothing to close
     console_ = false;
-    memory_ = m;
+    calls_ = file.calls;
 }
 
 void OutFile::attach(std::intptr_t handle, bool text, bool terminal) {
     handle_ = handle;
-    memory_ = nullptr;
+    calls_ = &host_files;
     open_ = true;
     console_ = true;
     text_ = text;
@@ -249,11 +242,11 @@ void OutFile::attach(std::intptr_t handle, bool text, bool terminal) {
 
 bool OutFile::flush(bool more) {
     const bool tried = !err_ || console_;
-    if (len_ && tried && (open_ || memory_)) {
+    if (len_ && tried && calls_) {
         send(buf_, len_, more);
         if (terminal_) flushed_at_ = host::clock_ms();
-    } else if (behind_ && !more && tried) {
-        host::write(handle_, buf_, 0, &err_);   // once what went behind is out
+    } else if (behind_ && !more && tried && calls_) {
+        calls_->write(handle_, buf_, 0, &err_);   // once what went behind is out
         behind_ = false;
     }
     len_ = 0;
@@ -279,27 +272,18 @@ bool OutFile::close(bool keep, bool* unnamed) {
     if (unnamed) *unnamed = !named;
     bool kept = !err_ && (keep || !listing_);
     open_ = listing_ = false;
-    memory_ = nullptr;
+    calls_ = nullptr;
     return kept;
 }
 
 void OutFile::send(const char* s, std::size_t n, bool more) {
-    if (!memory_) {
-        if (terminal_ && !stored_)
-            host::write_text(handle_, s, n, &err_);
-        else if ((behind_ = more && !terminal_))
-            host::write_behind(handle_, s, n, &err_);
-        else
-            host::write(handle_, s, n, &err_);
-        if (Written* w = written_by(this); CONSOLE_BY_CONTENT && w && !err_) note_sent(*w, s, n);
-    } else if (memory_->take) {
-        err_ = memory_->take(*memory_, s, n);
-    } else if (n > memory_->size - memory_->at) {
-        err_ = ENOSPC;
-    } else {
-        std::memcpy(memory_->data + memory_->at, s, n);
-        memory_->at += n;
-    }
+    if (terminal_ && !stored_)
+        calls_->write_text(handle_, s, n, &err_);
+    else if ((behind_ = more && !terminal_))
+        calls_->write_behind(handle_, s, n, &err_);
+    else
+        calls_->write(handle_, s, n, &err_);
+    if (Written* w = written_by(this); CONSOLE_BY_CONTENT && w && !err_) note_sent(*w, s, n);
 }
 
 // Puts bytes into the buffer as they are, making room for them first.

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "config.h"
+#include "through.h"
 
 #include <cstdarg>
 #include <cstddef>
@@ -25,23 +26,6 @@ struct FileInfo {
     bool regular = false;   // a regular file, where the host tells
 };
 
-// Bytes in memory standing in for a file, for tests and fuzzing, which
-// convert thousands of databases a second: an InFile reads them, at most
-// `most` bytes a read; an OutFile writes into them and fails, as on a full
-// disk, past `size` -- or, where `take` is set, hands each write to it
-// instead, as to check a listing known beforehand.
-struct Memory {
-    char* data = nullptr;
-    std::size_t size = 0;   // bytes to read, or room to write
-    std::size_t at = 0;     // bytes read or written so far
-    std::size_t most = SIZE_MAX;
-    // Takes the n bytes at s: gives an errno-style code, 0 if none.
-    int (*take)(Memory& m, const char* s, std::size_t n) = nullptr;
-    // Where set, a read past the bytes fails with this errno-style code
-    // rather than finding the end, as on a disk with a bad sector.
-    int fault = 0;
-};
-
 class InFile {
 public:
     enum Open { OPENED, NOT_REGULAR, FAILED };
@@ -50,8 +34,13 @@ public:
     // stored.  A directory, FIFO or device gives NOT_REGULAR without
     // blocking; any other failure FAILED, with error() set.
     Open open(const char* path);
-    // Reads `m`'s bytes instead: a file of their size, of no known identity.
-    void open(Memory* m);
+    // Reads through `file` instead, a file of `size` bytes of no known
+    // identity: bytes in memory, in the tests.
+    void open(Through file, std::int64_t size);
+    // Reads through `file` from now on, which stands in front of what is
+    // open (through()), and closes it at the end: faults, in the tests.
+    void read_through(Through file) { calls_ = file.calls, handle_ = file.handle; }
+    Through through() const { return {calls_, handle_}; }
     void close();
 
     // Reads up to `n` bytes into `dst`; gives how many it read, fewer only
@@ -71,16 +60,17 @@ public:
     // The opened file's size in bytes, as the open file itself tells.
     std::int64_t size() const { return info_.size; }
     const FileInfo& info() const { return info_; }
-    // What the host tells of the open file now; false for bytes in memory,
-    // or where it cannot tell.
+    // What the host tells of the open file now; false where it cannot
+    // tell, or the file is not the host's.
     bool now(FileInfo* info) const;
 
 private:
     int refill();
     int fill();
 
+    // What reads go through; no calls while nothing is open.
+    const FileCalls* calls_ = nullptr;
     std::intptr_t handle_ = -1;
-    Memory* memory_ = nullptr;
     int err_ = 0;
     FileInfo info_;
     std::size_t pos_ = 0, len_ = 0;
@@ -152,8 +142,9 @@ public:
     // The console streams; `text` stores line feeds as the host's line end.
     // A terminal is sent each text at once but for commit()'s.
     void attach(std::intptr_t handle, bool text, bool terminal);
-    // Writes into `m` instead of a file.
-    void attach(Memory* m, bool text);
+    // Writes through `file` instead, which is never closed: bytes in
+    // memory, in the tests.
+    void attach(Through file, bool text);
     // `other` is flushed before anything is put in this stream, so that
     // what both show comes in the order it was written.
     void tie(OutFile* other) { tied_ = other; }
@@ -185,9 +176,9 @@ private:
     // A stream that is not open is all zeros, so that a static one, mostly
     // buffer, takes no room in the program's file.
     std::intptr_t handle_ = 0;
-    bool open_ = false;
+    bool open_ = false;   // a handle of the host's, to close
     bool listing_ = false;   // a new file that is to take a listing's name
-    Memory* memory_ = nullptr;
+    const FileCalls* calls_ = nullptr;   // what writes go through; none while nothing is open
     OutFile* tied_ = nullptr;
     bool text_ = false;
     bool terminal_ = false;
