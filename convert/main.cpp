@@ -67,7 +67,7 @@ void convert_all(char** argv) {
     const char* refused;
     for (int i = 1; char* arg = dos::host_argument(argv, i, &refused); ++i)
         if (!refused && asks_for_help(arg)) {
-            dos::std_output.puts(kUsage);
+            dos::std_output.write(kUsage);
             return;
         }
     for (int i = 1; char* arg = dos::host_argument(argv, i, &refused); ++i) {

@@ -240,20 +240,24 @@ void OutFile::attach(std::intptr_t handle, bool text, bool terminal) {
     len_ = 0;
 }
 
-bool OutFile::flush(bool more) {
+void OutFile::send_buffer(Then then) {
     const bool tried = !err_ || console_;
     if (len_ && tried && calls_) {
-        send(buf_, len_, more);
+        send(buf_, len_, then);
         if (terminal_) flushed_at_ = host::clock_ms();
-    } else if (behind_ && !more && tried && calls_) {
+    } else if (behind_ && then == OUT_NOW && tried && calls_) {
         calls_->write(handle_, buf_, 0, &err_);   // once what went behind is out
         behind_ = false;
     }
     len_ = 0;
+}
+
+bool OutFile::flush() {
+    send_buffer(OUT_NOW);
     return !err_;
 }
 
-void OutFile::flush_now_and_then() {
+void OutFile::flush_if_due() {
     if (host::clock_ms() - flushed_at_ >= FLUSH_MS) flush();
 }
 
@@ -276,25 +280,26 @@ bool OutFile::close(bool keep, bool* unnamed) {
     return kept;
 }
 
-void OutFile::send(const char* s, std::size_t n, bool more) {
+void OutFile::send(const char* s, std::size_t n, Then then) {
     if (terminal_ && !stored_)
         calls_->write_text(handle_, s, n, &err_);
-    else if ((behind_ = more && !terminal_))
+    else if ((behind_ = then == WRITES_ON && !terminal_))
         calls_->write_behind(handle_, s, n, &err_);
     else
         calls_->write(handle_, s, n, &err_);
     if (Written* w = written_by(this); CONSOLE_BY_CONTENT && w && !err_) note_sent(*w, s, n);
 }
 
-// Puts bytes into the buffer as they are, making room for them first.
-void OutFile::emit(const char* s, std::size_t n) {
+// Puts bytes into the buffer as they are, making room for them first, or
+// sends them as they are when they are half a buffer or more.
+void OutFile::store_or_send(const char* s, std::size_t n) {
     if (tied_) tied_->flush();
     if (err_ && !console_) return;
     if (len_ + n > sizeof buf_ || (len_ == 0 && n >= sizeof buf_ / 2)) {
-        flush(true);
+        make_room();
         if (err_ && !console_) return;   // nothing goes into a listing after what was lost
         if (n >= sizeof buf_ / 2) {   // large enough to go out as it is
-            send(s, n, true);
+            send(s, n, WRITES_ON);
             return;
         }
     }
@@ -302,36 +307,36 @@ void OutFile::emit(const char* s, std::size_t n) {
     len_ += n;
 }
 
-void OutFile::put(const char* s, std::size_t n) {
+// Puts text into the buffer, each line feed as CR LF in text mode.
+void OutFile::store_text(const char* s, std::size_t n) {
     if (text_) {
         while (const void* lf = std::memchr(s, '\n', n)) {
             std::size_t k = static_cast<const char*>(lf) - s;
-            put_plain(s, k);
-            put_plain("\r\n", 2);
+            store(s, k);
+            store("\r\n", 2);
             s += k + 1;
             n -= k + 1;
         }
     }
-    put_plain(s, n);
+    store(s, n);
 }
 
-void OutFile::write(const char* s, std::size_t n) {
+void OutFile::write(const char* text) {
     if (tied_) tied_->flush();
-    put(s, n);
+    store_text(text, std::strlen(text));
     if (terminal_) flush();
 }
 
-void OutFile::puts(const char* s) { write(s, std::strlen(s)); }
-
-void OutFile::put_shown(const char* s, std::size_t n) {
-    if (!terminal_) return put(s, n);
+// As store_text(), but a terminal is shown each control byte as '?'.
+void OutFile::store_shown(const char* s, std::size_t n) {
+    if (!terminal_) return store_text(s, n);
     const char* end = s + n;
     for (;;) {
         const char* c = s;
         while (c < end && static_cast<unsigned char>(*c) >= 0x20 && *c != 0x7F) ++c;
-        put(s, static_cast<std::size_t>(c - s));
+        store_text(s, static_cast<std::size_t>(c - s));
         if (c == end) return;
-        put("?", 1);
+        store_text("?", 1);
         s = c + 1;
     }
 }
@@ -341,11 +346,11 @@ void OutFile::print_args(const char* format, va_list args) {
     // The format's own text holds a line feed only as a piece of its own.
     format_pieces(format, args, [this](const char* s, std::size_t n, bool argument) {
         if (argument && (text_ || terminal_))
-            put_shown(s, n);
+            store_shown(s, n);
         else if (text_ && n == 1 && *s == '\n')
-            put_plain("\r\n", 2);
+            store("\r\n", 2);
         else
-            put_plain(s, n);
+            store(s, n);
     });
     if (terminal_) flush();
 }

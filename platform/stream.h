@@ -99,13 +99,13 @@ public:
     // taken (error() says why).
     bool close(bool keep = true, bool* unnamed = nullptr);
 
-    // Writes `n` bytes; in text mode each line feed goes out as CR LF.
-    void write(const char* s, std::size_t n);
-    // Writes `n` bytes that hold no line feed, as they are; half a buffer
-    // or more goes out without being copied.
-    void write_plain(const char* s, std::size_t n) {
-        if (!terminal_) return put_plain(s, n);
-        emit(s, n);
+    // Writes the text `text`; in text mode each line feed goes out as CR LF.
+    void write(const char* text);
+    // Writes `n` bytes as they are, whose line ends are already the
+    // stream's; half a buffer or more goes out without being copied.
+    void write_bytes(const char* s, std::size_t n) {
+        if (!terminal_) return store(s, n);
+        store_or_send(s, n);
         flush();
     }
     // Room for `n` bytes that hold no line feed, to be filled and then
@@ -115,14 +115,13 @@ public:
     // kept, and goes out before any other text.
     char* reserve(std::size_t n) {
         if (tied_) tied_->flush();
-        if (n > sizeof buf_ - len_) flush(true);
+        if (n > sizeof buf_ - len_) make_room();
         return buf_ + len_;
     }
     void commit(std::size_t used) {
         len_ += used;
-        if (terminal_) flush_now_and_then();
+        if (terminal_) flush_if_due();
     }
-    void puts(const char* s);
     // Writes through a fixed printf format (format.h).  On a terminal,
     // control bytes in a %s text are shown as '?', so that a name or header
     // cannot drive the terminal, and the text goes out as the system spells
@@ -132,10 +131,9 @@ public:
     // page: a terminal is given their bytes as they are, to show them
     // through its own code page.
     void print_stored(const char* format, ...) __attribute__((format(printf, 2, 3)));
-    // Writes out what is buffered.  With `more`, the stream is written
-    // again before it closes, and the host may write it behind
-    // (host::write_behind).
-    bool flush(bool more = false);
+    // Writes out what is buffered, and waits for what went behind: true
+    // if nothing written was lost.
+    bool flush();
 
     int error() const { return err_; }
 
@@ -153,25 +151,32 @@ public:
 
 private:
     // Puts bytes into the buffer as they are: copied while they fit and are
-    // short, else through emit().  The stream tied to this one is flushed
-    // by the caller, once for all the pieces of a text.
-    void put_plain(const char* s, std::size_t n) {
+    // short, else through store_or_send().  The stream tied to this one is
+    // flushed by the caller, once for all the pieces of a text.
+    void store(const char* s, std::size_t n) {
         if (n < sizeof buf_ / 2 && n <= sizeof buf_ - len_) {
             std::memcpy(buf_ + len_, s, n);
             len_ += n;
         } else {
-            emit(s, n);
+            store_or_send(s, n);
         }
     }
     bool holds_input(const char* path, const FileInfo& old, const FileInfo& as, InFile& input);
     bool is_input(const char* path, const FileInfo& old, InFile& input);
     bool shows_console(const char* path, const FileInfo& old, OutFile& out);
-    void emit(const char* s, std::size_t n);
-    void put(const char* s, std::size_t n);
-    void put_shown(const char* s, std::size_t n);
+    void store_or_send(const char* s, std::size_t n);
+    void store_text(const char* s, std::size_t n);
+    void store_shown(const char* s, std::size_t n);
     void print_args(const char* format, va_list args);
-    void flush_now_and_then();
-    void send(const char* s, std::size_t n, bool more);
+    void flush_if_due();
+    // What follows a send: what was sent must be out when it returns, or
+    // the stream writes again before it closes, and the host may write it
+    // behind (host::write_behind).
+    enum Then { OUT_NOW, WRITES_ON };
+    void send_buffer(Then then);
+    // Sends what is buffered, to make room for more.
+    void make_room() { send_buffer(WRITES_ON); }
+    void send(const char* s, std::size_t n, Then then);
 
     // A stream that is not open is all zeros, so that a static one, mostly
     // buffer, takes no room in the program's file.

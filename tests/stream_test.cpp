@@ -92,9 +92,9 @@ TEST_F(Streams, RefusesToEmptyTheFileBeingRead) {
 TEST_F(Streams, CreatesInTextModeUnderTheUpperCaseName) {
     tmp.write("old.txt", "a much longer earlier content");
     ASSERT_EQ(out.create("C:\\OLD.TXT", nullptr), dos::OutFile::CREATED);
-    out.puts("one\ntwo\n");
+    out.write("one\ntwo\n");
     out.print("%d\n", -12);
-    out.write_plain("x\r", 2);
+    out.write_bytes("x\r", 2);
     EXPECT_TRUE(out.close());
     EXPECT_EQ(tmp.read("old.txt"), "one\r\ntwo\r\n-12\r\nx\r");
 
@@ -113,7 +113,7 @@ TEST_F(Streams, ReportsWhatCannotBeCreatedOrWritten) {
 
     // A file that may grow no further, as on a full disk.
     ASSERT_EQ(out.create("C:\\FULL.TXT", nullptr), dos::OutFile::CREATED);
-    out.puts(std::string(8192, 'x').c_str());
+    out.write(std::string(8192, 'x').c_str());
     {
         FileSizeLimit limit(4096);
         EXPECT_FALSE(out.close());
@@ -155,10 +155,10 @@ TEST_F(Streams, ReadsAndWritesThroughFilesOtherThanTheHosts) {
     char room[8];
     MemoryFile sink(room, sizeof room);
     out.attach(sink.through(), true);
-    out.puts("ab\ncd");
+    out.write("ab\ncd");
     EXPECT_TRUE(out.flush());
     EXPECT_EQ(std::string(room, sink.at), "ab\r\ncd");
-    out.puts("xyz");
+    out.write("xyz");
     EXPECT_FALSE(out.close());
     EXPECT_EQ(out.error(), ENOSPC);
     EXPECT_EQ(sink.at, 6u);
@@ -175,10 +175,10 @@ TEST_F(Streams, ReadsAndWritesThroughFilesOtherThanTheHosts) {
     dos::FileCalls handing = dropping_calls;
     handing.write = handing.write_behind = handing.write_text = take;
     out.attach({&handing}, true);
-    out.puts("ab\ncd");
+    out.write("ab\ncd");
     EXPECT_TRUE(out.flush());
     EXPECT_EQ(taken, "ab\r\ncd");
-    out.puts("x");
+    out.write("x");
     EXPECT_FALSE(out.close());
     EXPECT_EQ(out.error(), EIO);
     EXPECT_EQ(taken, "ab\r\ncdx");
@@ -215,8 +215,8 @@ TEST_F(Streams, WritesNothingMoreOnceAWriteFailed) {
     MemoryFile sink(room.data(), room.size());
     out.attach(sink.through(), false);
     std::string quarter(dos::WRITE_BUFFER / 4, 'a'), second(dos::WRITE_BUFFER / 2, 'b');
-    for (int i = 0; i < 3; ++i) out.puts(quarter.c_str());
-    out.puts(second.c_str());
+    for (int i = 0; i < 3; ++i) out.write(quarter.c_str());
+    out.write(second.c_str());
     out.print("%s\n", second.c_str());
     EXPECT_FALSE(out.close());
     EXPECT_EQ(out.error(), ENOSPC);

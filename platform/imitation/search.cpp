@@ -94,7 +94,7 @@ unsigned search(const char* pattern, find_t* record, SearchHost& host) {
     searched.key = key;
     searched.names.reserve(found.size());
     for (auto& [name, l] : found) {
-        if (!l->told) host.look(key, l);
+        if (!l->kind_known) host.look(key, l);
         matches.push_back({name, l->size, l->attrib});
         searched.names.emplace_back(std::move(name), std::move(l->name));
     }

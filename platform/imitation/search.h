@@ -31,7 +31,9 @@ struct Listed {
     std::string name;                  // the host's own spelling
     std::int64_t size = SIZE_UNTOLD;
     unsigned attrib = A_NORMAL;
-    bool told = true;                  // false: the listing did not say what it is
+    // Whether the listing said what it is, and so its size and attributes
+    // are right; if not, SearchHost::look fills them in for a match.
+    bool kind_known = true;
 };
 
 // What a host does for a search.
