@@ -2,6 +2,10 @@
 // the tests can run it on databases held in memory.
 #pragma once
 
+namespace dos {
+struct Unlisted;
+}
+
 // 0, or 1 once anything failed.
 extern int exit_status;
 
@@ -17,3 +21,5 @@ bool convert_opened();
 // One line on standard error, "nglist: <what><path>: <why>", after what was
 // shown of the file; the run's status becomes 1.
 void complain(const char* what, const char* path, const char* why);
+// As complain(), of a directory that a search could not list.
+void complain_unlisted(const dos::Unlisted& unlisted);

@@ -4,6 +4,7 @@
 
 namespace dos {
 
-const FileCalls host_files = {host::read, host::write, host::write_behind, host::write_text, host::identify, host::close};
+const FileCalls host_files = {host::read,      host::write,    host::write_behind,
+                              host::write_text, host::identify, host::close};
 
 }  // namespace dos
