@@ -39,7 +39,10 @@ public:
     void open(Through file, std::int64_t size);
     // Reads through `file` from now on, which stands in front of what is
     // open (through()), and closes it at the end: faults, in the tests.
-    void read_through(Through file) { calls_ = file.calls, handle_ = file.handle; }
+    void read_through(Through file) {
+        calls_ = file.calls;
+        handle_ = file.handle;
+    }
     Through through() const { return {calls_, handle_}; }
     void close();
 
@@ -60,8 +63,8 @@ public:
     // The opened file's size in bytes, as the open file itself tells.
     std::int64_t size() const { return info_.size; }
     const FileInfo& info() const { return info_; }
-    // What the host tells of the open file now; false where it cannot
-    // tell, or the file is not the host's.
+    // What the open file tells of itself now; false where it cannot tell
+    // (bytes in memory, say).
     bool now(FileInfo* info) const;
 
 private:
