@@ -4,6 +4,7 @@
 #include "convert/driver.h"
 #include "convert/state.h"
 #include "examples/encoder.h"
+#include "failing_reads.h"
 #include "memory_file.h"
 
 #include <gtest/gtest.h>

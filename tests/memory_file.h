@@ -1,6 +1,6 @@
 // Files in memory for the streams (platform/through.h), for the tests, the
 // fuzz targets and the benchmarks, which convert thousands of databases a
-// second; and faults put in front of other files.
+// second.
 #pragma once
 
 #include "platform/through.h"
@@ -20,20 +20,6 @@ struct MemoryFile {
     std::size_t size;         // bytes to read, or room to write
     std::size_t at = 0;       // bytes read or written so far
     std::size_t longest_read;
-
-    static const dos::FileCalls calls;
-};
-
-// What another file reads (the host's, or one in memory), until `good`
-// bytes have been read: then every read fails with `code`, as on a disk
-// with a bad sector.  It writes, tells and closes as the other does.
-struct FailingReads {
-    FailingReads(dos::Through inner, std::uint64_t good, int code) : inner(inner), good(good), code(code) {}
-    dos::Through through() { return {&calls, reinterpret_cast<std::intptr_t>(this)}; }
-
-    dos::Through inner;
-    std::uint64_t good, done = 0;
-    int code;
 
     static const dos::FileCalls calls;
 };

@@ -1,6 +1,7 @@
 #include "platform/dos.h"
 #include "platform/stream.h"
 #include "platform/test_drives.h"
+#include "failing_reads.h"
 #include "memory_file.h"
 #include "tempdir.h"
 
