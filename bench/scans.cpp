@@ -1,11 +1,12 @@
 // Times the body stage alone, in memory, with each scan this build and
 // processor have: a database from mkdb (FILE), converted ROUNDS times, the
 // best time for each scan in nanoseconds a byte.  What the body writes is
-// counted and dropped, so that its buffers stay in the cache as they do
-// when it writes to a file.
+// dropped, so that its buffers stay in the cache as they do when it
+// writes to a file.
 //   scans FILE [ROUNDS]
 #include "convert/reader.h"
 #include "convert/state.h"
+#include "tests/memory_file.h"
 
 #include <chrono>
 #include <cstdio>
@@ -25,10 +26,6 @@ int main(int argc, char** argv) {
     if (db.empty()) return 1;
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 9;
     std::vector<char> out(1 << 16);
-    auto drop = [](dos::Memory& m, const char*, std::size_t n) {
-        m.at += n;
-        return 0;
-    };
     const struct {
         Scanner scanner;
         const char* name;
@@ -37,14 +34,13 @@ int main(int argc, char** argv) {
     for (int r = 0; r < rounds; ++r) {
         for (int k = 0; k < 2; ++k) {
             if (!use_scanner(scans[k].scanner)) continue;
-            dos::Memory in{db.data(), db.size()}, o{out.data(), out.size()}, e, l;
-            e.take = l.take = drop;
-            dos::std_output.attach(&o, false);
-            dos::std_error.attach(&e, false);
+            MemoryFile in(db.data(), db.size()), o(out.data(), out.size());
+            dos::std_output.attach(o.through(), false);
+            dos::std_error.attach({&dropping_calls}, false);
             auto t = std::chrono::steady_clock::now();
             DTA.size = static_cast<std::int64_t>(db.size());
-            fp.open(&in);
-            ot.attach(&l, true);
+            fp.open(in.through(), static_cast<std::int64_t>(db.size()));
+            ot.attach({&dropping_calls}, true);
             NGHeader();
             NGBody();
             fp.close();

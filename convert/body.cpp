@@ -186,7 +186,7 @@ private:
 
     // Writes out what Output holds; the current line goes on at its start.
     void spill() {
-        ot.write_plain(Output, static_cast<std::size_t>(scan_.listing - Output));
+        ot.write_bytes(Output, static_cast<std::size_t>(scan_.listing - Output));
         spilled_ = pending();
         scan_.listing = Output;
     }

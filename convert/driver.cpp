@@ -29,15 +29,23 @@ char* compose(const char* dir, const char* name) {
 // any extension.
 void listing_path() { strmfe(compose(OPath, DTA.name), "TXT"); }
 
-}  // namespace
-
-// What was shown of the file before goes out first, so that in a log of
-// both streams the message follows its file line.
-void complain(const char* what, const char* path, const char* why) {
+// Every message: "nglist: <what><path>: <why><cause>".  What was shown of
+// the file before goes out first, so that in a log of both streams the
+// message follows its file line.  Inlined, so that a build whose search
+// never fails to list (NGLIST.COM) has complain() as it would alone.
+[[gnu::always_inline]] inline void say(const char* what, const char* path, const char* why, const char* cause) {
     dos::std_output.flush();
-    dos::std_error.print("nglist: %s%s: %s\n", what, path, why);
+    dos::std_error.print("nglist: %s%s: %s%s\n", what, path, why, cause);
     dos::std_error.flush();
     exit_status = 1;
+}
+
+}  // namespace
+
+void complain(const char* what, const char* path, const char* why) { say(what, path, why, ""); }
+
+void complain_unlisted(const dos::Unlisted& unlisted) {
+    say("", dos::host_spelling(unlisted.where), "cannot list the directory: ", dos::error_text(unlisted.err));
 }
 
 namespace {

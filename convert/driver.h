@@ -2,6 +2,10 @@
 // the tests can run it on databases held in memory.
 #pragma once
 
+namespace dos {
+struct Unlisted;
+}
+
 // 0, or 1 once anything failed.
 extern int exit_status;
 
@@ -18,3 +22,5 @@ bool convert_opened();
 // shown of the file; the run's status becomes 1.  `path` is shown as it is
 // given: a file's DOS path goes through dos::host_spelling first.
 void complain(const char* what, const char* path, const char* why);
+// As complain(), of a directory that a search could not list.
+void complain_unlisted(const dos::Unlisted& unlisted);

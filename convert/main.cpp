@@ -83,7 +83,7 @@ void convert_all(char** argv) {
     const char* refused;
     for (int i = 1; char* arg = dos::host_argument(argv, i, &refused); ++i)
         if (const char* text = refused ? nullptr : asked_for(arg)) {
-            dos::std_output.puts(text);
+            dos::std_output.write(text);
             return;
         }
     for (int i = 1; char* arg = dos::host_argument(argv, i, &refused); ++i) {
@@ -103,11 +103,15 @@ void convert_all(char** argv) {
         }
 
         bool converted = false;
-        if (dos::_dos_findfirst(arg, 0xFF, &DTA) == 0) {
+        dos::Unlisted unlisted;
+        unsigned found = dos::_dos_findfirst(arg, 0xFF, &DTA, dos::SEARCH_CANNOT_LIST ? &unlisted : nullptr);
+        if (found == 0) {
             do {
                 converted |= convert_match();
                 if (dos::interrupted()) end_interrupted();
             } while (dos::_dos_findnext(&DTA) == 0);
+        } else if (dos::SEARCH_CANNOT_LIST && found == dos::CANNOT_LIST) {
+            complain_unlisted(unlisted);
         }
         if (!converted) exit_status = 1;
         if (dos::interrupted()) end_interrupted();

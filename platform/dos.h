@@ -39,11 +39,21 @@ struct find_t {
 };
 constexpr std::int64_t SIZE_UNTOLD = -1;
 
+// What _dos_findfirst gives, beyond DOS's own codes, where a directory on
+// the pattern's way is there but cannot be listed (the hosts that imitate
+// DOS): the Unlisted says which, and why.
+constexpr unsigned CANNOT_LIST = 0x100;
+struct Unlisted {
+    char where[MAX_PATHLEN];   // the directory's DOS name
+    int err;                   // the host's error code
+};
+
 // Written by each host for itself.
 
 // Starts a search for what `pattern` (drive, directory, name with * and ?)
 // matches: 0 and the first match, all matches taken now, sorted by name.
-unsigned _dos_findfirst(const char* pattern, unsigned attrib, find_t* record);
+// CANNOT_LIST fills in *unlisted, where given.
+unsigned _dos_findfirst(const char* pattern, unsigned attrib, find_t* record, Unlisted* unlisted = nullptr);
 // 0 and the next match in `record`, non-zero when there is none.
 unsigned _dos_findnext(find_t* record);
 // Makes drive `drive` (A is 1) the default, if it exists; `count` gets 26.

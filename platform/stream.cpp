@@ -4,7 +4,6 @@
 #include "host.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdarg>
 #include <cstring>
 
@@ -15,25 +14,27 @@ OutFile std_error;
 
 // ---- InFile
 
-void InFile::open(Memory* m) {
+void InFile::open(Through file, std::int64_t size) {
     close();
     err_ = 0;
     info_ = FileInfo{};
-    info_.size = static_cast<std::int64_t>(m->size);
-    memory_ = m;
+    info_.size = size;
+    read_through(file);
 }
 
 InFile::Open InFile::open(const char* path) {
     close();
     err_ = 0;
     info_ = FileInfo{};
-    return host::open_input(path, &handle_, &info_, &err_);
+    Open opened = host::open_input(path, &handle_, &info_, &err_);
+    if (opened == OPENED) calls_ = &host_files;
+    return opened;
 }
 
 void InFile::close() {
-    if (handle_ != -1) host::close(handle_);
+    if (calls_) calls_->close(handle_);   // read only: its close loses nothing
     handle_ = -1;
-    memory_ = nullptr;
+    calls_ = nullptr;
     pos_ = len_ = 0;
 }
 
@@ -42,23 +43,14 @@ void InFile::close() {
 int InFile::fill() {
     pos_ = len_ = 0;
     if (err_) return err_;
-    if (handle_ == -1 && !memory_) return 0;
-    long n;
-    if (memory_) {
-        std::size_t k = std::min(memory_->size - memory_->at, memory_->most);
-        if (k == 0 && memory_->fault) return err_ = memory_->fault;
-        n = static_cast<long>(std::min(k, sizeof buf_));
-        if (n) std::memcpy(buf_, memory_->data + memory_->at, static_cast<std::size_t>(n));
-        memory_->at += static_cast<std::size_t>(n);
-    } else {
-        n = host::read(handle_, buf_, sizeof buf_, &err_);
-        if (n < 0) return err_;
-    }
+    if (!calls_) return 0;
+    long n = calls_->read(handle_, buf_, sizeof buf_, &err_);
+    if (n < 0) return err_;
     len_ = static_cast<std::size_t>(n);
     return 0;
 }
 
-bool InFile::now(FileInfo* info) const { return handle_ != -1 && host::identify(handle_, info); }
+bool InFile::now(FileInfo* info) const { return calls_ && calls_->identify(handle_, info); }
 
 int InFile::refill() { return fill() == 0 && len_ ? buf_[pos_++] : -1; }
 
@@ -199,7 +191,7 @@ bool OutFile::is_input(const char* path, const FileInfo& old, InFile& input) {
 
 OutFile::Create OutFile::create(const char* path, InFile* input) {
     listing_.discard();
-    memory_ = nullptr;
+    calls_ = nullptr;
     err_ = 0;
     len_ = 0;
     text_ = true;
@@ -226,16 +218,16 @@ OutFile::Create OutFile::create(const char* path, InFile* input) {
     return listing_.create(path, old, &err_);
 }
 
-void OutFile::attach(Memory* m, bool text) {
-    attach(0, text, false);
-    open_ = false;   // no handle to write or close
+void OutFile::attach(Through file, bool text) {
+    attach(file.handle, text, false);
+    open_ = false;   // nothing to close
     console_ = false;
-    memory_ = m;
+    calls_ = file.calls;
 }
 
 void OutFile::attach(std::intptr_t handle, bool text, bool terminal) {
     handle_ = handle;
-    memory_ = nullptr;
+    calls_ = &host_files;
     open_ = true;
     console_ = true;
     text_ = text;
@@ -246,24 +238,28 @@ void OutFile::attach(std::intptr_t handle, bool text, bool terminal) {
     len_ = 0;
 }
 
-bool OutFile::flush(bool more) {
+void OutFile::send_buffer(Then then) {
     const bool tried = !err_ || console_;
-    if (len_ && tried && (open_ || memory_ || listing_.is_open())) {
-        send(buf_, len_, more);
+    if (len_ && tried && (calls_ || listing_.is_open())) {
+        send(buf_, len_, then);
         if (terminal_) flushed_at_ = host::clock_ms();
-    } else if (behind_ && !more && tried) {
+    } else if (behind_ && then == OUT_NOW && tried) {
         // Once what went behind is out.
         if (listing_.is_open())
             listing_.write(buf_, 0, &err_);
-        else
-            host::write(handle_, buf_, 0, &err_);
+        else if (calls_)
+            calls_->write(handle_, buf_, 0, &err_);
         behind_ = false;
     }
     len_ = 0;
+}
+
+bool OutFile::flush() {
+    send_buffer(OUT_NOW);
     return !err_;
 }
 
-void OutFile::flush_now_and_then() {
+void OutFile::flush_if_due() {
     if (host::clock_ms() - flushed_at_ >= FLUSH_MS) flush();
 }
 
@@ -285,40 +281,32 @@ bool OutFile::close(bool keep, bool* unnamed) {
     if (unnamed) *unnamed = !named;
     bool kept = !err_ && (keep || !listing);
     open_ = false;
-    memory_ = nullptr;
+    calls_ = nullptr;
     return kept;
 }
 
-void OutFile::send(const char* s, std::size_t n, bool more) {
-    if (!memory_) {
-        if (terminal_ && !stored_)
-            host::write_text(handle_, s, n, &err_);
-        else if (listing_.is_open())
-            (behind_ = more) ? listing_.write_behind(s, n, &err_) : listing_.write(s, n, &err_);
-        else if ((behind_ = more && !terminal_))
-            host::write_behind(handle_, s, n, &err_);
-        else
-            host::write(handle_, s, n, &err_);
-        if (Written* w = written_by(this); CONSOLE_BY_CONTENT && w && !err_) note_sent(*w, s, n);
-    } else if (memory_->take) {
-        err_ = memory_->take(*memory_, s, n);
-    } else if (n > memory_->size - memory_->at) {
-        err_ = ENOSPC;
-    } else {
-        std::memcpy(memory_->data + memory_->at, s, n);
-        memory_->at += n;
-    }
+void OutFile::send(const char* s, std::size_t n, Then then) {
+    if (terminal_ && !stored_)
+        calls_->write_text(handle_, s, n, &err_);
+    else if (listing_.is_open())
+        (behind_ = then == WRITES_ON) ? listing_.write_behind(s, n, &err_) : listing_.write(s, n, &err_);
+    else if ((behind_ = then == WRITES_ON && !terminal_))
+        calls_->write_behind(handle_, s, n, &err_);
+    else
+        calls_->write(handle_, s, n, &err_);
+    if (Written* w = written_by(this); CONSOLE_BY_CONTENT && w && !err_) note_sent(*w, s, n);
 }
 
-// Puts bytes into the buffer as they are, making room for them first.
-void OutFile::emit(const char* s, std::size_t n) {
+// Puts bytes into the buffer as they are, making room for them first, or
+// sends them as they are when they are half a buffer or more.
+void OutFile::store_or_send(const char* s, std::size_t n) {
     if (tied_) tied_->flush();
     if (err_ && !console_) return;
     if (len_ + n > sizeof buf_ || (len_ == 0 && n >= sizeof buf_ / 2)) {
-        flush(true);
+        make_room();
         if (err_ && !console_) return;   // nothing goes into a listing after what was lost
         if (n >= sizeof buf_ / 2) {   // large enough to go out as it is
-            send(s, n, true);
+            send(s, n, WRITES_ON);
             return;
         }
     }
@@ -326,36 +314,36 @@ void OutFile::emit(const char* s, std::size_t n) {
     len_ += n;
 }
 
-void OutFile::put(const char* s, std::size_t n) {
+// Puts text into the buffer, each line feed as CR LF in text mode.
+void OutFile::store_text(const char* s, std::size_t n) {
     if (text_) {
         while (const void* lf = std::memchr(s, '\n', n)) {
             std::size_t k = static_cast<const char*>(lf) - s;
-            put_plain(s, k);
-            put_plain("\r\n", 2);
+            store(s, k);
+            store("\r\n", 2);
             s += k + 1;
             n -= k + 1;
         }
     }
-    put_plain(s, n);
+    store(s, n);
 }
 
-void OutFile::write(const char* s, std::size_t n) {
+void OutFile::write(const char* text) {
     if (tied_) tied_->flush();
-    put(s, n);
+    store_text(text, std::strlen(text));
     if (terminal_) flush();
 }
 
-void OutFile::puts(const char* s) { write(s, std::strlen(s)); }
-
-void OutFile::put_shown(const char* s, std::size_t n) {
-    if (!terminal_) return put(s, n);
+// As store_text(), but a terminal is shown each control byte as '?'.
+void OutFile::store_shown(const char* s, std::size_t n) {
+    if (!terminal_) return store_text(s, n);
     const char* end = s + n;
     for (;;) {
         const char* c = s;
         while (c < end && static_cast<unsigned char>(*c) >= 0x20 && *c != 0x7F) ++c;
-        put(s, static_cast<std::size_t>(c - s));
+        store_text(s, static_cast<std::size_t>(c - s));
         if (c == end) return;
-        put("?", 1);
+        store_text("?", 1);
         s = c + 1;
     }
 }
@@ -365,11 +353,11 @@ void OutFile::print_args(const char* format, va_list args) {
     // The format's own text holds a line feed only as a piece of its own.
     format_pieces(format, args, [this](const char* s, std::size_t n, bool argument) {
         if (argument && (text_ || terminal_))
-            put_shown(s, n);
+            store_shown(s, n);
         else if (text_ && n == 1 && *s == '\n')
-            put_plain("\r\n", 2);
+            store("\r\n", 2);
         else
-            put_plain(s, n);
+            store(s, n);
     });
     if (terminal_) flush();
 }

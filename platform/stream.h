@@ -6,6 +6,7 @@
 
 #include "config.h"
 #include "listing.h"
+#include "through.h"
 
 #include <cstdarg>
 #include <cstddef>
@@ -26,23 +27,6 @@ struct FileInfo {
     bool regular = false;   // a regular file, where the host tells
 };
 
-// Bytes in memory standing in for a file, for tests and fuzzing, which
-// convert thousands of databases a second: an InFile reads them, at most
-// `most` bytes a read; an OutFile writes into them and fails, as on a full
-// disk, past `size` -- or, where `take` is set, hands each write to it
-// instead, as to check a listing known beforehand.
-struct Memory {
-    char* data = nullptr;
-    std::size_t size = 0;   // bytes to read, or room to write
-    std::size_t at = 0;     // bytes read or written so far
-    std::size_t most = SIZE_MAX;
-    // Takes the n bytes at s: gives an errno-style code, 0 if none.
-    int (*take)(Memory& m, const char* s, std::size_t n) = nullptr;
-    // Where set, a read past the bytes fails with this errno-style code
-    // rather than finding the end, as on a disk with a bad sector.
-    int fault = 0;
-};
-
 class InFile {
 public:
     enum Open { OPENED, NOT_REGULAR, FAILED };
@@ -51,8 +35,16 @@ public:
     // stored.  A directory, FIFO or device gives NOT_REGULAR without
     // blocking; any other failure FAILED, with error() set.
     Open open(const char* path);
-    // Reads `m`'s bytes instead: a file of their size, of no known identity.
-    void open(Memory* m);
+    // Reads through `file` instead, a file of `size` bytes of no known
+    // identity: bytes in memory, in the tests.
+    void open(Through file, std::int64_t size);
+    // Reads through `file` from now on, which stands in front of what is
+    // open (through()), and closes it at the end: faults, in the tests.
+    void read_through(Through file) {
+        calls_ = file.calls;
+        handle_ = file.handle;
+    }
+    Through through() const { return {calls_, handle_}; }
     void close();
 
     // Reads up to `n` bytes into `dst`; gives how many it read, fewer only
@@ -72,16 +64,17 @@ public:
     // The opened file's size in bytes, as the open file itself tells.
     std::int64_t size() const { return info_.size; }
     const FileInfo& info() const { return info_; }
-    // What the host tells of the open file now; false for bytes in memory,
-    // or where it cannot tell.
+    // What the open file tells of itself now; false where it cannot tell
+    // (bytes in memory, say).
     bool now(FileInfo* info) const;
 
 private:
     int refill();
     int fill();
 
+    // What reads go through; no calls while nothing is open.
+    const FileCalls* calls_ = nullptr;
     std::intptr_t handle_ = -1;
-    Memory* memory_ = nullptr;
     int err_ = 0;
     FileInfo info_;
     std::size_t pos_ = 0, len_ = 0;
@@ -109,13 +102,13 @@ public:
     // taken (error() says why).
     bool close(bool keep = true, bool* unnamed = nullptr);
 
-    // Writes `n` bytes; in text mode each line feed goes out as CR LF.
-    void write(const char* s, std::size_t n);
-    // Writes `n` bytes that hold no line feed, as they are; half a buffer
-    // or more goes out without being copied.
-    void write_plain(const char* s, std::size_t n) {
-        if (!terminal_) return put_plain(s, n);
-        emit(s, n);
+    // Writes the text `text`; in text mode each line feed goes out as CR LF.
+    void write(const char* text);
+    // Writes `n` bytes as they are, whose line ends are already the
+    // stream's; half a buffer or more goes out without being copied.
+    void write_bytes(const char* s, std::size_t n) {
+        if (!terminal_) return store(s, n);
+        store_or_send(s, n);
         flush();
     }
     // Room for `n` bytes that hold no line feed, to be filled and then
@@ -125,14 +118,13 @@ public:
     // kept, and goes out before any other text.
     char* reserve(std::size_t n) {
         if (tied_) tied_->flush();
-        if (n > sizeof buf_ - len_) flush(true);
+        if (n > sizeof buf_ - len_) make_room();
         return buf_ + len_;
     }
     void commit(std::size_t used) {
         len_ += used;
-        if (terminal_) flush_now_and_then();
+        if (terminal_) flush_if_due();
     }
-    void puts(const char* s);
     // Writes through a fixed printf format (format.h).  On a terminal,
     // control bytes in a %s text are shown as '?', so that a name or header
     // cannot drive the terminal, and the text goes out as the system spells
@@ -142,18 +134,18 @@ public:
     // page: a terminal is given their bytes as they are, to show them
     // through its own code page.
     void print_stored(const char* format, ...) __attribute__((format(printf, 2, 3)));
-    // Writes out what is buffered.  With `more`, the stream is written
-    // again before it closes, and the host may write it behind
-    // (host::write_behind).
-    bool flush(bool more = false);
+    // Writes out what is buffered, and waits for what went behind: true
+    // if nothing written was lost.
+    bool flush();
 
     int error() const { return err_; }
 
     // The console streams; `text` stores line feeds as the host's line end.
     // A terminal is sent each text at once but for commit()'s.
     void attach(std::intptr_t handle, bool text, bool terminal);
-    // Writes into `m` instead of a file.
-    void attach(Memory* m, bool text);
+    // Writes through `file` instead, which is never closed: bytes in
+    // memory, in the tests.
+    void attach(Through file, bool text);
     // `other` is flushed before anything is put in this stream, so that
     // what both show comes in the order it was written.
     void tie(OutFile* other) { tied_ = other; }
@@ -162,33 +154,40 @@ public:
 
 private:
     // Puts bytes into the buffer as they are: copied while they fit and are
-    // short, else through emit().  The stream tied to this one is flushed
-    // by the caller, once for all the pieces of a text.
-    void put_plain(const char* s, std::size_t n) {
+    // short, else through store_or_send().  The stream tied to this one is
+    // flushed by the caller, once for all the pieces of a text.
+    void store(const char* s, std::size_t n) {
         if (n < sizeof buf_ / 2 && n <= sizeof buf_ - len_) {
             std::memcpy(buf_ + len_, s, n);
             len_ += n;
         } else {
-            emit(s, n);
+            store_or_send(s, n);
         }
     }
     bool holds_input(const char* path, const FileInfo& old, const FileInfo& as, InFile& input);
     bool is_input(const char* path, const FileInfo& old, InFile& input);
     bool shows_console(const char* path, const FileInfo& old, OutFile& out);
-    void emit(const char* s, std::size_t n);
-    void put(const char* s, std::size_t n);
-    void put_shown(const char* s, std::size_t n);
+    void store_or_send(const char* s, std::size_t n);
+    void store_text(const char* s, std::size_t n);
+    void store_shown(const char* s, std::size_t n);
     void print_args(const char* format, va_list args);
-    void flush_now_and_then();
-    void send(const char* s, std::size_t n, bool more);
+    void flush_if_due();
+    // What follows a send: what was sent must be out when it returns, or
+    // the stream writes again before it closes, and the host may write it
+    // behind (host::write_behind).
+    enum Then { OUT_NOW, WRITES_ON };
+    void send_buffer(Then then);
+    // Sends what is buffered, to make room for more.
+    void make_room() { send_buffer(WRITES_ON); }
+    void send(const char* s, std::size_t n, Then then);
 
     // A stream that is not open holds zeros but for its listing's empty
     // state, and no buffer is initialised, so that a static one, mostly
     // buffer, takes no room in the program's file.
     std::intptr_t handle_ = 0;
-    bool open_ = false;   // a console stream's handle
+    bool open_ = false;   // a console stream's handle, to close
     host::Listing listing_;   // a listing's new file, while it is written
-    Memory* memory_ = nullptr;
+    const FileCalls* calls_ = nullptr;   // what a console or test file's writes go through
     OutFile* tied_ = nullptr;
     bool text_ = false;
     bool terminal_ = false;

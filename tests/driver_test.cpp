@@ -4,10 +4,13 @@
 #include "convert/driver.h"
 #include "convert/state.h"
 #include "examples/encoder.h"
+#include "failing_reads.h"
+#include "memory_file.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -23,18 +26,18 @@ struct Outcome {
 // past its bytes fail with `fault` where set; the listing has `room` bytes.
 Outcome convert(const std::string& db, std::int64_t lost, int fault, std::size_t room) {
     std::vector<char> out(65536), err(65536), listing(room);
-    dos::Memory o{out.data(), out.size()}, e{err.data(), err.size()}, l{listing.data(), listing.size()};
-    dos::Memory in{const_cast<char*>(db.data()), db.size()};
-    in.fault = fault;
-    dos::std_output.attach(&o, false);
-    dos::std_error.attach(&e, false);
+    MemoryFile o(out.data(), out.size()), e(err.data(), err.size()), l(listing.data(), listing.size());
+    MemoryFile in(const_cast<char*>(db.data()), db.size());
+    FailingReads failing(in.through(), fault ? db.size() : UINT64_MAX, fault);
+    dos::std_output.attach(o.through(), false);
+    dos::std_error.attach(e.through(), false);
     // Drive Q: is none of the host's: messages name these paths as they are.
     std::strcpy(Path, "Q:\\DB\\");
     std::strcpy(OPath, "Q:\\WORK\\");
     std::strcpy(DTA.name, "TOOLS.NG");
     DTA.size = static_cast<std::int64_t>(db.size()) + lost;
-    fp.open(&in);
-    ot.attach(&l, true);
+    fp.open(failing.through(), static_cast<std::int64_t>(db.size()));
+    ot.attach(l.through(), true);
     Outcome r{convert_opened(), ""};
     dos::std_error.flush();
     std::string text(err.data(), e.at);

@@ -2,6 +2,7 @@
 
 #include "convert/reader.h"
 #include "convert/state.h"
+#include "memory_file.h"
 
 #include <cerrno>
 #include <cstring>
@@ -17,6 +18,30 @@ void grow(std::vector<char>* v, std::size_t n) {
     if (v->size() < n) v->resize(n);   // only ever larger: no clearing each run
 }
 
+// A listing known beforehand: each write is compared with the bytes it
+// should be, the first that is not failing it, and with it the
+// conversion.  memcmp: its range checks are the address sanitizer's, on
+// the conversion's buffer.
+struct Comparing {
+    std::string_view want;
+    std::size_t at = 0;
+
+    dos::Through through() { return {&calls, reinterpret_cast<std::intptr_t>(this)}; }
+    static bool compare(std::intptr_t h, const char* s, std::size_t n, int* err) {
+        Comparing& c = *reinterpret_cast<Comparing*>(h);
+        if (n > c.want.size() - c.at || std::memcmp(c.want.data() + c.at, s, n) != 0) {
+            *err = EIO;
+            return false;
+        }
+        c.at += n;
+        return true;
+    }
+    static const dos::FileCalls calls;
+};
+const dos::FileCalls Comparing::calls = {
+    [](std::intptr_t, void*, std::size_t, int*) { return 0L; }, compare, compare, compare,
+    [](std::intptr_t, dos::FileInfo*) { return false; }, [](std::intptr_t) { return 0; }};
+
 }  // namespace
 
 void MemoryRun::convert(std::string_view db, std::int64_t lost, std::size_t most) {
@@ -24,13 +49,13 @@ void MemoryRun::convert(std::string_view db, std::int64_t lost, std::size_t most
     // for all they could give when that was too little.
     grow(&err_, 8 * db.size() + 65536);
     grow(&listing_, 8 * db.size() + 65536);
-    dos::Memory listing{listing_.data(), listing_.size()};
-    run(db, lost, most, &listing);
+    MemoryFile listing(listing_.data(), listing_.size());
+    run(db, lost, most, listing.through());
     if (!written_ && listing_.size() < room(db.size())) {
         grow(&err_, room(db.size()));
         grow(&listing_, room(db.size()));
-        listing = dos::Memory{listing_.data(), listing_.size()};
-        run(db, lost, most, &listing);
+        listing = MemoryFile(listing_.data(), listing_.size());
+        run(db, lost, most, listing.through());
     }
     listing_at_ = listing.at;
 }
@@ -42,31 +67,23 @@ void MemoryRun::make_room(std::size_t n) {
 
 bool MemoryRun::convert_to(std::string_view want, std::string_view db, std::int64_t lost, std::size_t most) {
     grow(&err_, room(db.size()));
-    // Each write compared with the bytes it should be, the first that is
-    // not failing it, and with it the conversion.  memcmp: its range
-    // checks are the address sanitizer's, on the conversion's buffer.
-    dos::Memory listing{const_cast<char*>(want.data()), want.size()};
-    listing.take = [](dos::Memory& m, const char* s, std::size_t n) {
-        if (n > m.size - m.at || std::memcmp(m.data + m.at, s, n) != 0) return EIO;
-        m.at += n;
-        return 0;
-    };
-    run(db, lost, most, &listing);
+    Comparing listing{want};
+    run(db, lost, most, listing.through());
     listing_at_ = 0;
     return written_ && listing.at == want.size();
 }
 
-void MemoryRun::run(std::string_view db, std::int64_t lost, std::size_t most, dos::Memory* listing) {
+void MemoryRun::run(std::string_view db, std::int64_t lost, std::size_t most, dos::Through listing) {
     grow(&out_, 4096);
     // Read where it lies, which the reader only reads: an overrun is then
     // one past the caller's bytes, not into room kept from run to run.
-    dos::Memory in{const_cast<char*>(db.data()), db.size(), 0, most ? most : 1};
-    dos::Memory out{out_.data(), out_.size()}, err{err_.data(), err_.size()};
-    dos::std_output.attach(&out, false);
-    dos::std_error.attach(&err, false);
+    MemoryFile in(const_cast<char*>(db.data()), db.size(), most ? most : 1);
+    MemoryFile out(out_.data(), out_.size()), err(err_.data(), err_.size());
+    dos::std_output.attach(out.through(), false);
+    dos::std_error.attach(err.through(), false);
 
     DTA.size = static_cast<std::int64_t>(db.size()) + lost;
-    fp.open(&in);
+    fp.open(in.through(), static_cast<std::int64_t>(db.size()));
     ot.attach(listing, true);
     NGHeader();
     NGBody();

@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace dos {
-struct Memory;
+struct Through;
 }
 
 class MemoryRun {
@@ -35,7 +35,7 @@ public:
     bool written() const { return written_; }        // no write failed
 
 private:
-    void run(std::string_view db, std::int64_t lost, std::size_t most, dos::Memory* listing);
+    void run(std::string_view db, std::int64_t lost, std::size_t most, dos::Through listing);
 
     std::vector<char> out_, err_, listing_;
     std::size_t out_at_ = 0, err_at_ = 0, listing_at_ = 0;

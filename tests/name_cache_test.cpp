@@ -84,7 +84,7 @@ protected:
     void create(const std::string& path, const char* text = "") {
         auto out = std::make_unique<dos::OutFile>();
         ASSERT_EQ(out->create(path.c_str(), nullptr), dos::OutFile::CREATED) << path;
-        out->puts(text);
+        out->write(text);
         ASSERT_TRUE(out->close()) << path;
     }
 

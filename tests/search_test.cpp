@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -222,6 +224,21 @@ TEST_F(Search, FindsNothingWhereThereIsNothing) {
     EXPECT_EQ(names(("SUB\\" + std::string(10000, '?')).c_str()), Names{});
     EXPECT_EQ(names("."), Names{});
     EXPECT_EQ(names(".."), Names{});
+}
+
+// A folder that may be passed through but not listed (0311 for its
+// owner): the search gives which and why, and says nothing itself.
+TEST_F(Search, GivesTheDirectoryThatCannotBeListed) {
+    if (geteuid() == 0) GTEST_SKIP() << "root lists every directory";
+    tmp.mkdir("locked/sub");
+    ASSERT_EQ(chmod((tmp / "locked").c_str(), 0311), 0);
+    dos::find_t f;
+    dos::Unlisted unlisted;
+    unsigned got = dos::_dos_findfirst("LOCKED\\*.NG", 0xFF, &f, &unlisted);
+    chmod((tmp / "locked").c_str(), 0755);
+    EXPECT_EQ(got, dos::CANNOT_LIST);
+    EXPECT_STREQ(unlisted.where, "C:\\LOCKED");
+    EXPECT_EQ(unlisted.err, EACCES);
 }
 
 TEST_F(Search, ChdirFollowsNamesInAnyCase) {

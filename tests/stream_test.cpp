@@ -1,6 +1,8 @@
 #include "platform/dos.h"
 #include "platform/stream.h"
 #include "platform/test_drives.h"
+#include "failing_reads.h"
+#include "memory_file.h"
 #include "tempdir.h"
 
 #include <sys/resource.h>
@@ -91,9 +93,9 @@ TEST_F(Streams, RefusesToEmptyTheFileBeingRead) {
 TEST_F(Streams, CreatesInTextModeUnderTheUpperCaseName) {
     tmp.write("old.txt", "a much longer earlier content");
     ASSERT_EQ(out.create("C:\\OLD.TXT", nullptr), dos::OutFile::CREATED);
-    out.puts("one\ntwo\n");
+    out.write("one\ntwo\n");
     out.print("%d\n", -12);
-    out.write_plain("x\r", 2);
+    out.write_bytes("x\r", 2);
     EXPECT_TRUE(out.close());
     EXPECT_EQ(tmp.read("old.txt"), "one\r\ntwo\r\n-12\r\nx\r");
 
@@ -112,7 +114,7 @@ TEST_F(Streams, ReportsWhatCannotBeCreatedOrWritten) {
 
     // A file that may grow no further, as on a full disk.
     ASSERT_EQ(out.create("C:\\FULL.TXT", nullptr), dos::OutFile::CREATED);
-    out.puts(std::string(8192, 'x').c_str());
+    out.write(std::string(8192, 'x').c_str());
     {
         FileSizeLimit limit(4096);
         EXPECT_FALSE(out.close());
@@ -131,12 +133,14 @@ TEST_F(Streams, NeverWritesThroughASymbolicLink) {
     EXPECT_FALSE(tmp.exists("nowhere"));
 }
 
-TEST_F(Streams, ReadsAndWritesMemoryInPlaceOfFiles) {
+TEST_F(Streams, ReadsAndWritesThroughFilesOtherThanTheHosts) {
     char source[] = "abcdefghij";
-    dos::Memory m{source, 10, 0, 4};   // reads of at most 4 bytes
-    in.open(&m);
+    MemoryFile m(source, 10, 4);   // reads of at most 4 bytes
+    in.open(m.through(), 10);
     EXPECT_EQ(in.size(), 10);
     EXPECT_FALSE(in.id().known);
+    dos::FileInfo now;
+    EXPECT_FALSE(in.now(&now));
     std::size_t avail;
     int err;
     in.window(&avail, &err);
@@ -150,43 +154,70 @@ TEST_F(Streams, ReadsAndWritesMemoryInPlaceOfFiles) {
 
     // Text mode as in a file, and a write past the room fails as on a full disk.
     char room[8];
-    dos::Memory sink{room, sizeof room};
-    out.attach(&sink, true);
-    out.puts("ab\ncd");
+    MemoryFile sink(room, sizeof room);
+    out.attach(sink.through(), true);
+    out.write("ab\ncd");
     EXPECT_TRUE(out.flush());
     EXPECT_EQ(std::string(room, sink.at), "ab\r\ncd");
-    out.puts("xyz");
+    out.write("xyz");
     EXPECT_FALSE(out.close());
     EXPECT_EQ(out.error(), ENOSPC);
     EXPECT_EQ(sink.at, 6u);
 
-    // Each write handed over in place of stored, and failing as it says.
+    // Each write handed over as it is, and failing as it says.
     static std::string taken;
     taken.clear();
-    dos::Memory handed{room, 0};
-    handed.take = [](dos::Memory&, const char* s, std::size_t n) {
+    auto take = [](std::intptr_t, const char* s, std::size_t n, int* err) {
         taken.append(s, n);
-        return taken.size() > 6 ? EIO : 0;
+        if (taken.size() <= 6) return true;
+        *err = EIO;
+        return false;
     };
-    out.attach(&handed, true);
-    out.puts("ab\ncd");
+    dos::FileCalls handing = dropping_calls;
+    handing.write = handing.write_behind = handing.write_text = take;
+    out.attach({&handing}, true);
+    out.write("ab\ncd");
     EXPECT_TRUE(out.flush());
     EXPECT_EQ(taken, "ab\r\ncd");
-    out.puts("x");
+    out.write("x");
     EXPECT_FALSE(out.close());
     EXPECT_EQ(out.error(), EIO);
     EXPECT_EQ(taken, "ab\r\ncdx");
+}
+
+TEST_F(Streams, AReadThatFailsFailsAgain) {
+    // Faults in front of the host's own file: what was read before the
+    // failure is given with it, and nothing after.
+    tmp.write("bad.ng", "0123456789");
+    ASSERT_EQ(in.open("C:\\BAD.NG"), dos::InFile::OPENED);
+    FailingReads failing(in.through(), 6, EIO);
+    in.read_through(failing.through());
+    char got[16] = {};
+    int err;
+    EXPECT_EQ(in.read(got, sizeof got, &err), 6u);
+    EXPECT_EQ(err, EIO);
+    EXPECT_STREQ(got, "012345");
+    EXPECT_EQ(in.getc(), -1);
+    std::size_t avail;
+    in.window(&avail, &err);
+    EXPECT_EQ(avail, 0u);
+    EXPECT_EQ(err, EIO);
+    EXPECT_EQ(in.error(), EIO);
+    dos::FileInfo now;
+    EXPECT_TRUE(in.now(&now));   // still the host's file behind the faults
+    EXPECT_EQ(now.size, 10);
+    in.close();
 }
 
 TEST_F(Streams, WritesNothingMoreOnceAWriteFailed) {
     // The buffered text cannot go out; a text large enough to go out
     // without the buffer, and with room for it, must not follow it.
     std::string room(dos::WRITE_BUFFER / 2 + 16, '\0');
-    dos::Memory sink{room.data(), room.size()};
-    out.attach(&sink, false);
+    MemoryFile sink(room.data(), room.size());
+    out.attach(sink.through(), false);
     std::string quarter(dos::WRITE_BUFFER / 4, 'a'), second(dos::WRITE_BUFFER / 2, 'b');
-    for (int i = 0; i < 3; ++i) out.puts(quarter.c_str());
-    out.puts(second.c_str());
+    for (int i = 0; i < 3; ++i) out.write(quarter.c_str());
+    out.write(second.c_str());
     out.print("%s\n", second.c_str());
     EXPECT_FALSE(out.close());
     EXPECT_EQ(out.error(), ENOSPC);
@@ -197,8 +228,8 @@ TEST_F(Streams, PrintsLineFeedsAsTheStreamStoresThem) {
     // In text mode both the format's line feeds and an argument's are CR LF.
     char room[64];
     for (bool text : {true, false}) {
-        dos::Memory sink{room, sizeof room};
-        out.attach(&sink, text);
+        MemoryFile sink(room, sizeof room);
+        out.attach(sink.through(), text);
         out.print("a\n%s|%5s\n\n%d%%\n", "b\nc\n", "\n", -4);
         EXPECT_TRUE(out.close());
         EXPECT_EQ(std::string(room, sink.at), text ? "a\r\nb\r\nc\r\n|    \r\n\r\n\r\n-4%\r\n" : "a\nb\nc\n|    \n\n\n-4%\n")

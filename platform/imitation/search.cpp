@@ -1,7 +1,6 @@
 #include "search.h"
 
 #include "../ascii.h"
-#include "../stream.h"
 #include "upper.h"
 
 #include <algorithm>
@@ -21,13 +20,6 @@ struct Searched {
 // step of a path, and could lead a listing out of its directory.
 bool shown(const std::string& name) {
     return name != "." && name != ".." && name.find_first_of("\\/") == std::string::npos;
-}
-
-// As the driver says what went wrong: what was written so far comes first.
-void report_unlisted(const std::string& where, int err) {
-    std_output.flush();
-    std_error.print("nglist: %s: cannot list the directory: %s\n", host_spelling(where.c_str()), error_text(err));
-    std_error.flush();
 }
 
 unsigned begin_search(find_t* record, std::vector<search_state::Match> matches) {
@@ -52,7 +44,7 @@ unsigned split_pattern(const char* pattern, std::string* dir, const char** mask)
     return 0;
 }
 
-unsigned search(const char* pattern, find_t* record, SearchHost& host) {
+unsigned search(const char* pattern, find_t* record, SearchHost& host, Unlisted* unlisted) {
     record->reserved.reset();
     searched = {};
     std::string dir;
@@ -70,8 +62,13 @@ unsigned search(const char* pattern, find_t* record, SearchHost& host) {
     std::string key, where;
     int err = 0;
     unsigned error = host.list(dir, only.empty() ? nullptr : only.c_str(), &names, &key, &where, &err);
-    if (error == CANNOT_LIST) report_unlisted(where, err);
-    if (error) return error == CANNOT_LIST ? PATH_NOT_FOUND : error;
+    if (error == CANNOT_LIST && unlisted) {
+        std::size_t n = std::min(where.size(), sizeof unlisted->where - 1);
+        std::memcpy(unlisted->where, where.data(), n);
+        unlisted->where[n] = '\0';
+        unlisted->err = err;
+    }
+    if (error) return error;
 
     // Each match under its DOS name; of the host names of one DOS name, the
     // one the DOS view reaches.
@@ -94,7 +91,7 @@ unsigned search(const char* pattern, find_t* record, SearchHost& host) {
     searched.key = key;
     searched.names.reserve(found.size());
     for (auto& [name, l] : found) {
-        if (!l->told) host.look(key, l);
+        if (!l->kind_known) host.look(key, l);
         matches.push_back({name, l->size, l->attrib});
         searched.names.emplace_back(std::move(name), std::move(l->name));
     }

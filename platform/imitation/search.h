@@ -31,7 +31,9 @@ struct Listed {
     std::string name;                  // the host's own spelling
     std::int64_t size = SIZE_UNTOLD;
     unsigned attrib = A_NORMAL;
-    bool told = true;                  // false: the listing did not say what it is
+    // Whether the listing said what it is, and so its size and attributes
+    // are right; if not, SearchHost::look fills them in for a match.
+    bool kind_known = true;
 };
 
 // What a host does for a search.
@@ -41,7 +43,7 @@ public:
     // (a pattern's drive and directory; "" is the current directory).
     // `only`, when given, is the one DOS name wanted (upper case, no
     // wildcards): the host may give just the names that are it.  0, or
-    // PATH_NOT_FOUND; or CANNOT_LIST with `*err`, and in `*where` the DOS
+    // PATH_NOT_FOUND; or CANNOT_LIST (dos.h) with `*err`, and in `*where` the DOS
     // name of the directory that could not be listed.  `*key` names the
     // directory listed, in the host's own terms, for searched_name().
     virtual unsigned list(const std::string& dir, const char* only, std::vector<Listed>* names, std::string* key,
@@ -56,12 +58,11 @@ public:
 protected:
     ~SearchHost() = default;
 };
-constexpr unsigned CANNOT_LIST = 5;   // DOS's "access denied"
 
 // _dos_findfirst for a host: the matches of `pattern`, each DOS name once
 // with the host name the DOS view reaches, sorted.  A directory that cannot
-// be listed is reported on standard error.
-unsigned search(const char* pattern, find_t* record, SearchHost& host);
+// be listed gives CANNOT_LIST and, in *unlisted where given, which and why.
+unsigned search(const char* pattern, find_t* record, SearchHost& host, Unlisted* unlisted);
 
 // The host's own spelling of DOS name `upper`, a match of the last search,
 // if it was made in the directory `key` (SearchHost::list); else nullptr.

@@ -21,6 +21,8 @@ constexpr std::size_t HEAD_CHECK = 4096;
 // A console file is known by its directory entry (files.cpp), not by
 // what the streams wrote to it.
 constexpr bool CONSOLE_BY_CONTENT = false;
+// Every directory DOS finds it can list: no search gives CANNOT_LIST.
+constexpr bool SEARCH_CANNOT_LIST = false;
 
 // What 4Eh and 4Fh leave in the first 21 bytes of the disk transfer area
 // for the next 4Fh to go on from.

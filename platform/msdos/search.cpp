@@ -73,7 +73,7 @@ unsigned take(find_t* record, bool found, unsigned error) {
 
 }  // namespace
 
-unsigned _dos_findfirst(const char* pattern, unsigned attrib, find_t* record) {
+unsigned _dos_findfirst(const char* pattern, unsigned attrib, find_t* record, Unlisted* /*DOS lists every directory*/) {
     if (names_a_directory(pattern)) return NO_MORE_FILES;
     Regs r;
     r.ax = 0x4E00;

@@ -89,10 +89,11 @@ private:
 
 }  // namespace
 
-unsigned _dos_findfirst(const char* pattern, unsigned /*attrib: every entry matches*/, find_t* record) {
+unsigned _dos_findfirst(const char* pattern, unsigned /*attrib: every entry matches*/, find_t* record,
+                        Unlisted* unlisted) {
     static PosixSearch host;
     posix::look_again();
-    return search(pattern, record, host);
+    return search(pattern, record, host, unlisted);
 }
 
 }  // namespace dos

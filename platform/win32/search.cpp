@@ -67,9 +67,10 @@ public:
 
 }  // namespace
 
-unsigned _dos_findfirst(const char* pattern, unsigned /*attrib: every entry matches*/, find_t* record) {
+unsigned _dos_findfirst(const char* pattern, unsigned /*attrib: every entry matches*/, find_t* record,
+                        Unlisted* unlisted) {
     static Win32Search host;
-    return search(pattern, record, host);
+    return search(pattern, record, host, unlisted);
 }
 
 }  // namespace dos

@@ -69,7 +69,7 @@ TEST_F(Listing, AFileOfTheSameNameInAnotherCaseIsReplaced) {
     ASSERT_TRUE(wtest::fresh_dir(L"D:\\CASE"));
     ASSERT_TRUE(wtest::put(L"D:\\CASE\\tools.txt", "old text"));
     ASSERT_EQ(out->create("D:\\CASE\\TOOLS.TXT", nullptr), dos::OutFile::CREATED);
-    out->puts("new\n");
+    out->write("new\n");
     ASSERT_TRUE(out->close());
     EXPECT_EQ(wtest::get(L"D:\\CASE\\tools.txt"), "new\r\n");
 }
@@ -93,7 +93,7 @@ TEST_F(Listing, OfNamesThatDifferOnlyInCaseReplacesTheOneASearchReads) {
         std::wstring dir(c.dir, c.dir + std::strlen(c.dir));
         for (const std::wstring& name : c.others) ASSERT_TRUE(wtest::put(dir + L"\\" + name, "kept"));
         ASSERT_EQ(out->create((std::string(c.dir) + "\\Q.TXT").c_str(), nullptr), dos::OutFile::CREATED) << c.dir;
-        out->puts("new\n");
+        out->write("new\n");
         ASSERT_TRUE(out->close()) << c.dir;
         EXPECT_EQ(wtest::get(dir + L"\\" + c.picked), "new\r\n") << c.dir;
         for (const std::wstring& name : c.others) EXPECT_EQ(wtest::get(dir + L"\\" + name), "kept") << c.dir;
@@ -105,7 +105,7 @@ TEST_F(Listing, IsKeptWholeOrNotAtAll) {
     ASSERT_TRUE(wtest::put(L"D:\\WHOLE\\A.TXT", "earlier"));
     for (bool keep : {false, true}) {
         ASSERT_EQ(out->create("D:\\WHOLE\\A.TXT", nullptr), dos::OutFile::CREATED);
-        out->puts("new\n");
+        out->write("new\n");
         EXPECT_EQ(wtest::get(L"D:\\WHOLE\\A.TXT"), "earlier") << "while it is written";
         EXPECT_EQ(out->close(keep), keep);
         EXPECT_EQ(wtest::get(L"D:\\WHOLE\\A.TXT"), keep ? "new\r\n" : "earlier");
@@ -147,7 +147,7 @@ TEST_F(Listing, AReadOnlyOneIsRefusedAndAHiddenOneStaysHidden) {
     // Where the file system keeps no hidden attribute, there is none to carry.
     bool kept = GetFileAttributesW(L"D:\\ATTRIB\\HIDDEN.TXT") & FILE_ATTRIBUTE_HIDDEN;
     ASSERT_EQ(out->create("D:\\ATTRIB\\HIDDEN.TXT", nullptr), dos::OutFile::CREATED);
-    out->puts("new\n");
+    out->write("new\n");
     ASSERT_TRUE(out->close());
     EXPECT_EQ(wtest::get(L"D:\\ATTRIB\\HIDDEN.TXT"), "new\r\n");
     EXPECT_EQ(static_cast<bool>(GetFileAttributesW(L"D:\\ATTRIB\\HIDDEN.TXT") & FILE_ATTRIBUTE_HIDDEN), kept);
@@ -189,7 +189,7 @@ TEST_F(ListingLinks, AreNotWrittenThroughAndTheirTargetsStayAsTheyWere) {
 TEST_F(ListingLinks, AFileInADirectoryReachedThroughALinkIsWritten) {
     for (const char* text : {"new\n", "again\n"}) {   // made, then replaced
         ASSERT_EQ(out->create("D:\\LINKS\\THROUGH\\NEW.TXT", nullptr), dos::OutFile::CREATED);
-        out->puts(text);
+        out->write(text);
         ASSERT_TRUE(out->close());
     }
     EXPECT_EQ(wtest::get(L"D:\\LINKS\\DIR\\NEW.TXT"), "again\r\n");
