@@ -22,7 +22,7 @@
 // constexpr std::string (the web build's) has none.  Without it a static
 // Listing is made as the program is loaded all the same, its constructor
 // being constexpr.
-#if defined(__cpp_lib_constexpr_string) || defined(NGLIST_DOS)
+#if (defined(__cpp_lib_constexpr_string) && __cpp_lib_constexpr_string >= 201907L) || defined(NGLIST_DOS)
 #define NGLIST_LISTING_DTOR constexpr
 #else
 #define NGLIST_LISTING_DTOR
