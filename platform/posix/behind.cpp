@@ -4,6 +4,7 @@
 #include "signals.h"
 
 #include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -108,6 +109,18 @@ bool start_writer() {
     return made;
 }
 
+// A second thread pays only where another processor can run it: on one,
+// it takes turns with the program's own thread and adds its switches and
+// copies to the work.  Where the run's processors cannot be told, one is
+// assumed to be free beside it.
+bool processors_to_spare() {
+#if defined(CPU_COUNT)
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set) > 1;
+#endif
+    return sysconf(_SC_NPROCESSORS_ONLN) != 1;
+}
+
 // The file fd is, noted at its first write behind; null where it is no
 // regular file or too many are open.  Under the lock.
 File* behind_file(int fd) {
@@ -126,7 +139,7 @@ File* behind_file(int fd) {
 
 int write_behind(int fd, const char* s, std::size_t n, bool listing, int* err) {
     pthread_mutex_lock(&lock);
-    if (writer == NOT_YET) writer = start_writer() ? RUNNING : NONE;
+    if (writer == NOT_YET) writer = processors_to_spare() && start_writer() ? RUNNING : NONE;
     File* f = writer == RUNNING ? behind_file(fd) : nullptr;
     bool waiting = true;
     while (f && n && !f->err && waiting) {
