@@ -59,8 +59,13 @@ struct Sse2 {
         k.ends = end;
         k.mask = below32 | run;
     }
+    // The translation of BLOCK bytes, or of half as many.
     static void translate(char* d, const unsigned char* s) {
-        for (unsigned k = 0; k < BLOCK / W; ++k) {
+        translate_half(d, s);
+        translate_half(d + BLOCK / 2, s + BLOCK / 2);
+    }
+    static void translate_half(char* d, const unsigned char* s) {
+        for (unsigned k = 0; k < BLOCK / 2 / W; ++k) {
             v x = load(s + W * k) ^ 0x1A;
             std::memcpy(d + W * k, &x, W);
         }

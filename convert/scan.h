@@ -89,18 +89,25 @@ inline std::ptrdiff_t last_block(const Scan& scan, std::ptrdiff_t width) {
 
 // Stores the listing of the block at `in`, classified in k, at `out`, from
 // its byte `skip` on (skip is 1 where the first byte is the count of the
-// last block's run): the block translated, then at each non-character the
-// stores of its kind, and the rest of the block translated again after
-// the bytes it takes.  Leaves `out` where the last of those copies starts;
-// gives the place in the block where that copy starts, past the block's
+// last block's run).  Each non-character is handled once: the characters
+// before it are stored translated, straight from `in` (32 bytes, 64 where
+// there are more than 32 of them: the rest of the stores are overwritten
+// by the ones after), then the stores of its kind.  The characters after
+// the last are the block's translation from there.  The work so follows
+// the bytes: a block of non-characters costs a few stores each, not a
+// block's translation each.  Leaves `out` where that last translation
+// starts; gives the place in the block where it starts, past the block's
 // end where a run's code ends it.
 template <class L>
-std::size_t store_listing(const typename L::Kinds& k, std::uint64_t counts, const unsigned char* in,
-                          std::size_t skip, char*& out) {
-    L::translate(out, in + skip);
+inline std::size_t store_listing(const typename L::Kinds& k, std::uint64_t counts, const unsigned char* in,
+                                 std::size_t skip, char*& listing) {
+    // A copy that no store to the listing can touch, kept in a register.
+    char* out = listing;
     std::size_t at = skip;   // the block's bytes before this are done
     for (std::uint64_t codes = k.mask & ~counts; codes; codes &= codes - 1) {
         const std::size_t i = static_cast<std::size_t>(__builtin_ctzll(codes));
+        L::translate_half(out, in + at);
+        if (i - at > L::BLOCK / 2) L::translate_half(out + L::BLOCK / 2, in + at + L::BLOCK / 2);
         out += i - at;
         const unsigned n = k.adds[i], taken = k.takes[i];
         L::copy(out, STORES.at[taken]);
@@ -108,8 +115,9 @@ std::size_t store_listing(const typename L::Kinds& k, std::uint64_t counts, cons
             for (unsigned b = lanes::BLANKS; b < n; b += lanes::BLANKS) L::blanks(out + b);
         out += n;
         at = i + taken;
-        L::translate(out, in + at);
     }
+    L::translate(out, in + at);
+    listing = out;
     return at;
 }
 
