@@ -121,22 +121,67 @@ inline std::size_t store_listing(const typename L::Kinds& k, std::uint64_t count
     return at;
 }
 
+// The shown count as the block scan keeps it from line end to line end:
+// the fields of its Countdown that each line end uses, each a scalar of
+// its own, so that all of them stay in registers through the stores to
+// the progress text (which could alias a Countdown in memory).
+struct Shown {
+    std::int64_t value, floor;
+    std::uint64_t low, head0, head1;
+    std::size_t head_len, shift, tail, length;
+    explicit Shown(const Countdown& c)
+        : value(c.value), floor(c.floor), low(c.low), head_len(c.head_len), shift(8 * c.zeros), tail(c.tail),
+          length(c.length) {
+        std::memcpy(&head0, c.head, 8);
+        std::memcpy(&head1, c.head + 8, 8);
+    }
+};
+
 // Stores at `progress` the count shown after each line end of a block:
 // bit i of `ends` stands for a line end at its byte i, and `left` is the
-// count at its first byte.  The count's layout is read where `layout`
-// keeps it, its value and digits are kept by the caller: a copy of the
-// whole would be kept in vector registers, and each use pay for it.
-inline void store_progress(std::uint64_t ends, std::int64_t left, Countdown& layout, std::int64_t& value,
-                           std::uint64_t& low, char*& progress) {
+// count at its first byte.  A line's length is the distance from the last
+// line end's byte: where it is below 100 and the count stays above the
+// layout's floor, as within a block of short lines it nearly always does,
+// it comes off the digits with no more tests.  The rest is countdown.h's
+// step, and a new layout is worked out into `layout`, which keeps it for
+// the rest of the run.
+inline void store_progress(std::uint64_t ends, std::int64_t left, Countdown& layout, Shown& s, char*& progress) {
+    if (!ends) return;
+    char* t = progress;
+    const std::int64_t after = left - 1;   // the count after a line end at byte 0
+    // The last line end's byte, as a place in this block (0 or below), and
+    // the last byte of the block whose line end keeps the layout.
+    std::int64_t last = after - s.value;
+    std::int64_t within = after - s.floor;
     for (std::uint64_t m = ends; m; m &= m - 1) {
-        const std::int64_t v = left - (__builtin_ctzll(m) + 1);
-        if (!countdown_step(value, low, layout.floor, v)) {
-            layout = countdown_of(v);
-            value = v;
-            low = layout.low;
+        const std::int64_t i = static_cast<unsigned>(__builtin_ctzll(m));
+        const std::uint64_t less = static_cast<std::uint64_t>(i - last);
+        if (__builtin_expect(less < 100 && i <= within, 1)) {
+            const std::uint64_t d = s.low - SHORT_DIGITS.of[less];
+            s.low = d - ((d >> 7) & DIGIT_ONES) * 0xF6;
+        } else {
+            s.value = after - last;
+            if (!countdown_step(s.value, s.low, s.floor, after - i)) {
+                layout = countdown_of(after - i);
+                s = Shown(layout);
+                within = after - s.floor;
+            }
         }
-        progress += countdown_store(layout, low, progress);
+        last = i;
+        std::memcpy(t, &s.head0, 8);
+        std::memcpy(t + 8, &s.head1, 8);
+        std::uint64_t text = s.low | DIGIT_ONES * '0';
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+        text <<= s.shift;
+#else
+        text = __builtin_bswap64(text) >> s.shift;
+#endif
+        std::memcpy(t + s.head_len, &text, 8);
+        std::memcpy(t + s.tail, " \r", 2);
+        t += s.length;
     }
+    s.value = after - last;
+    progress = t;
 }
 
 // Decodes whole blocks while a block, the block after it and the rooms
@@ -161,15 +206,14 @@ void scan_blocks(Scan& scan) {
     char* const progress_last = c.progress_end - progress_room(B);
     char* progress = c.progress;
     Countdown* const layout = &scan.count;
-    std::int64_t value = layout->value;
-    std::uint64_t low = layout->low;
+    Shown shown(*layout);
     std::size_t skip = 0;   // the block's first byte is the count of the last block's run
     while (in <= in_last && out <= out_last && progress <= progress_last) {
         typename L::Kinds k;
         L::classify(in, k);
         const std::uint64_t counts = run_counts(k.runs, skip);
         const std::size_t at = store_listing<L>(k, counts, in, skip, out);
-        store_progress(k.ends & ~counts, c.left_at_start - (in - c.start), *layout, value, low, progress);
+        store_progress(k.ends & ~counts, c.left_at_start - (in - c.start), *layout, shown, progress);
         const std::size_t done = at < B ? at : B;
         out += B - done;
         skip = at - done;   // 1 when the last byte was a run's code
@@ -179,7 +223,7 @@ void scan_blocks(Scan& scan) {
     c.listing = out;
     c.progress = progress;
     c.count = *layout;
-    c.count.value = value;
-    c.count.low = low;
+    c.count.value = shown.value;
+    c.count.low = shown.low;
     scan = c;
 }
