@@ -270,7 +270,10 @@ def memory(build, work):
 
 def builds_of(build):
     also = [b for b in os.environ.get("NGLIST_BENCH_ALSO", "").split(":") if b]
-    return [(os.path.basename(os.path.normpath(b)), os.path.join(os.path.abspath(b), "nglist")) for b in [build] + also]
+    dirs = [os.path.abspath(b) for b in [build] + also]
+    names = [os.path.basename(os.path.normpath(d)) for d in dirs]
+    # Directories of one name (build/ of two trees) go by their whole paths.
+    return [(n if names.count(n) == 1 else d, os.path.join(d, "nglist")) for n, d in zip(names, dirs)]
 
 
 def databases(build, dir, count):
