@@ -87,6 +87,24 @@ inline std::ptrdiff_t last_block(const Scan& scan, std::ptrdiff_t width) {
     return counted < buffered ? counted : buffered;
 }
 
+// The bits set in x, in a few instructions where the processor may have
+// none for it (x86-64's baseline has none: the compiler would call out).
+inline unsigned bit_count(std::uint64_t x) {
+    x -= (x >> 1) & 0x5555555555555555;
+    x = (x & 0x3333333333333333) + ((x >> 2) & 0x3333333333333333);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0F;
+    return static_cast<unsigned>((x * 0x0101010101010101) >> 56);
+}
+
+// Below this many non-characters in a block, each is given the rest of the
+// block translated, with no test of how many characters come before it:
+// in blocks of long lines the test would go either way.
+constexpr unsigned FEW = 4;
+
+// From this many non-characters on, a block's listing is stored in one
+// pass (the lanes' place()) rather than a non-character at a time.
+constexpr unsigned DENSE = 16;
+
 // Stores the listing of the block at `in`, classified in k, at `out`, from
 // its byte `skip` on (skip is 1 where the first byte is the count of the
 // last block's run).  Each non-character is handled once: the characters
@@ -101,13 +119,21 @@ inline std::ptrdiff_t last_block(const Scan& scan, std::ptrdiff_t width) {
 template <class L>
 inline std::size_t store_listing(const typename L::Kinds& k, std::uint64_t counts, const unsigned char* in,
                                  std::size_t skip, char*& listing) {
+    const std::uint64_t all = k.mask & ~counts;
+    // Counted every time: a test that spared the count would go either way
+    // in blocks of short lines, and be mispredicted half of the time.
+    const unsigned count = bit_count(all);
+    if (count >= DENSE) {
+        listing += L::place(in, k, counts, listing);
+        return L::BLOCK + ((k.runs & ~counts) >> (L::BLOCK - 1));
+    }
     // A copy that no store to the listing can touch, kept in a register.
     char* out = listing;
     std::size_t at = skip;   // the block's bytes before this are done
-    for (std::uint64_t codes = k.mask & ~counts; codes; codes &= codes - 1) {
+    for (std::uint64_t codes = all; codes; codes &= codes - 1) {
         const std::size_t i = static_cast<std::size_t>(__builtin_ctzll(codes));
         L::translate_half(out, in + at);
-        if (i - at > L::BLOCK / 2) L::translate_half(out + L::BLOCK / 2, in + at + L::BLOCK / 2);
+        if (count < FEW || i - at > L::BLOCK / 2) L::translate_half(out + L::BLOCK / 2, in + at + L::BLOCK / 2);
         out += i - at;
         const unsigned n = k.adds[i], taken = k.takes[i];
         L::copy(out, STORES.at[taken]);
