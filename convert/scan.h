@@ -163,50 +163,63 @@ struct Shown {
     }
 };
 
+// Stores the text of the count in s at t; moves t past it.
+inline void store_shown(const Shown& s, char*& t) {
+    std::memcpy(t, &s.head0, 8);
+    std::memcpy(t + 8, &s.head1, 8);
+    std::uint64_t text = s.low | DIGIT_ONES * '0';
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    text <<= s.shift;
+#else
+    text = __builtin_bswap64(text) >> s.shift;
+#endif
+    std::memcpy(t + s.head_len, &text, 8);
+    std::memcpy(t + s.tail, " \r", 2);
+    t += s.length;
+}
+
 // Stores at `progress` the count shown after each line end of a block:
 // bit i of `ends` stands for a line end at its byte i, and `left` is the
-// count at its first byte.  A line's length is the distance from the last
-// line end's byte: where it is below 100 and the count stays above the
-// layout's floor, as within a block of short lines it nearly always does,
-// it comes off the digits with no more tests.  The rest is countdown.h's
-// step, and a new layout is worked out into `layout`, which keeps it for
-// the rest of the run.
+// count at its first byte.  The first line end of the block takes
+// countdown.h's step, since its line may be of any length, and a new
+// layout is worked out into `layout`, which keeps it for the rest of the
+// run.  Each later one is less than a block after the one before: where
+// the block's last count stays above the layout's floor, as it nearly
+// always does, that distance comes off the digits with no test at all.
 inline void store_progress(std::uint64_t ends, std::int64_t left, Countdown& layout, Shown& s, char*& progress) {
     if (!ends) return;
     char* t = progress;
     const std::int64_t after = left - 1;   // the count after a line end at byte 0
-    // The last line end's byte, as a place in this block (0 or below), and
-    // the last byte of the block whose line end keeps the layout.
-    std::int64_t last = after - s.value;
-    std::int64_t within = after - s.floor;
-    for (std::uint64_t m = ends; m; m &= m - 1) {
-        const std::int64_t i = static_cast<unsigned>(__builtin_ctzll(m));
-        const std::uint64_t less = static_cast<std::uint64_t>(i - last);
-        if (__builtin_expect(less < 100 && i <= within, 1)) {
-            const std::uint64_t d = s.low - SHORT_DIGITS.of[less];
-            s.low = d - ((d >> 7) & DIGIT_ONES) * 0xF6;
-        } else {
-            s.value = after - last;
-            if (!countdown_step(s.value, s.low, s.floor, after - i)) {
-                layout = countdown_of(after - i);
-                s = Shown(layout);
-                within = after - s.floor;
-            }
+    auto step = [&](std::int64_t v) {
+        if (!countdown_step(s.value, s.low, s.floor, v)) {
+            layout = countdown_of(v);
+            s = Shown(layout);
         }
-        last = i;
-        std::memcpy(t, &s.head0, 8);
-        std::memcpy(t + 8, &s.head1, 8);
-        std::uint64_t text = s.low | DIGIT_ONES * '0';
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-        text <<= s.shift;
-#else
-        text = __builtin_bswap64(text) >> s.shift;
-#endif
-        std::memcpy(t + s.head_len, &text, 8);
-        std::memcpy(t + s.tail, " \r", 2);
-        t += s.length;
+        store_shown(s, t);
+    };
+    unsigned last = static_cast<unsigned>(__builtin_ctzll(ends));   // the last line end's byte
+    const std::uint64_t less = static_cast<std::uint64_t>(s.value - (after - last));
+    if (__builtin_expect(less < 100 && after - last >= s.floor, 1)) {
+        const std::uint64_t d = s.low - SHORT_DIGITS.of[less];
+        s.low = d - ((d >> 7) & DIGIT_ONES) * 0xF6;
+        s.value = after - last;
+        store_shown(s, t);
+    } else {
+        step(after - last);
     }
-    s.value = after - last;
+    std::uint64_t m = ends & (ends - 1);
+    if (__builtin_expect(after - 63 >= s.floor, 1)) {
+        for (; m; m &= m - 1) {
+            const unsigned i = static_cast<unsigned>(__builtin_ctzll(m));
+            const std::uint64_t d = s.low - SHORT_DIGITS.of[i - last];
+            s.low = d - ((d >> 7) & DIGIT_ONES) * 0xF6;
+            last = i;
+            store_shown(s, t);
+        }
+        s.value = after - last;
+    } else {
+        for (; m; m &= m - 1) step(after - __builtin_ctzll(m));
+    }
     progress = t;
 }
 
