@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Benchmarks nglist against the plain tools that bound it.
 
-    python3 bench/bench.py BUILD_DIR [throughput] [many] [memory] [single] [bindfs] [busy] [missing] [dos] [wine]
+    python3 bench/bench.py BUILD_DIR [throughput] [many] [memory] [floor] [single] [bindfs] [busy] [missing] [dos] [wine]
 
 With no section named, runs the first three:
   throughput  a ~200 MB database of each content profile (mkdb's long
@@ -19,6 +19,14 @@ With no section named, runs the first three:
               each made under its name
   memory      peak resident memory converting 1 MB and 200 MB
 Named only:
+  floor       a ~100 MB database of each of mkdb's profiles (prose, boxes,
+              short, codes) converted with standard error to /dev/null and
+              to a file, against the write floor: cat of a file the
+              listing's size into a new file (and, with standard error in a
+              file, of one the size of both); unpinned and on one processor
+              (taskset -c 0); each build of NGLIST_BENCH_ALSO too, in the
+              same rounds; medians, and the median of the ratios round by
+              round
   dos         NGLIST.COM in DOSBox at a fixed 30,000 instructions a
               millisecond: a 2 MB database of each profile, less a tiny one,
               in emulated instructions a byte (NGLIST_DOS_COM names it, else
@@ -128,6 +136,71 @@ def throughput_of(build, work, profile, flags, rounds):
             os.remove(f)
 
 
+FLOOR_PROFILES = ("prose", "boxes", "short", "codes")
+
+
+def floor(build, work, rounds=7, megabytes=100):
+    """Each mkdb profile converted by each build, standard error to /dev/null
+    and to a file, against cat of a file the listing's size into a new file
+    on the same file system, and of one the size of listing and progress
+    text together; unpinned and pinned to one processor."""
+    builds = builds_of(build)
+    pinned = shutil.which("taskset") is not None
+    print(f"write floor: {megabytes} MB of each profile, {rounds} alternating rounds, medians;"
+          " ratios to the floor, median round by round")
+    for profile in FLOOR_PROFILES:
+        db = os.path.join(work, "BIG.NG")
+        subprocess.run([os.path.join(build, "mkdb"), "--" + profile, str(megabytes), db], check=True)
+        listing, err = os.path.join(work, "BIG.TXT"), os.path.join(work, "err.txt")
+        with open(err, "wb") as e:
+            run([builds[0][1], "BIG.NG"], work, stderr=e)
+        sizes = {"listing": os.path.getsize(listing), "both": os.path.getsize(listing) + os.path.getsize(err)}
+        sources = {}
+        for k, n in sizes.items():
+            sources[k] = os.path.join(work, f"floor-{k}")
+            with open(sources[k], "wb") as f:
+                f.truncate(n)
+            with open(sources[k], "rb") as f:   # in the page cache, as the database is
+                while f.read(1 << 20):
+                    pass
+        copy = os.path.join(work, "copy")
+        ways = [("", [])] + ([("pinned ", ["taskset", "-c", "0"])] if pinned else [])
+        times = {}
+        for _ in range(rounds):
+            for how, pin in ways:
+                for k in sizes:
+                    if os.path.exists(copy):
+                        os.remove(copy)
+                    with open(sources[k], "rb") as i, open(copy, "wb") as o:
+                        times.setdefault((how, "cat", k), []).append(run(pin + ["cat"], work, stdin=i, stdout=o))
+                for label, nglist in builds:
+                    for to in ("null", "file"):
+                        if os.path.exists(listing):
+                            os.remove(listing)
+                        with open(err if to == "file" else os.devnull, "wb") as e:
+                            times.setdefault((how, label, to), []).append(run(pin + [nglist, "BIG.NG"], work, stderr=e))
+                            times.setdefault((how, label, to, "cpu"), []).append(run.cpu)
+        print(f"  {profile}: {os.path.getsize(db) / 1e6:.0f} MB database, listing {sizes['listing'] / 1e6:.0f} MB,"
+              f" progress {(sizes['both'] - sizes['listing']) / 1e6:.0f} MB")
+        for how, _ in ways:
+            cat_l, cat_b = times[how, "cat", "listing"], times[how, "cat", "both"]
+            print(f"    {how}floor: cat of the listing {statistics.median(cat_l):.3f} s,"
+                  f" of listing and progress {statistics.median(cat_b):.3f} s")
+            for label, _ in builds:
+                name = f"{label}: " if len(builds) > 1 else ""
+                for to in ("null", "file"):
+                    t = times[how, label, to]
+                    r = statistics.median(a / b for a, b in zip(t, cat_l))
+                    line = (f"    {how}{name}stderr to {to}: {statistics.median(t):.3f} s"
+                            f" (CPU {statistics.median(times[how, label, to, 'cpu']):.3f} s)  /floor {r:.2f}")
+                    if to == "file":
+                        line += f"  /floor of both {statistics.median(a / b for a, b in zip(t, cat_b)):.2f}"
+                    print(line)
+        for f in [db, listing, err, copy] + list(sources.values()):
+            if os.path.exists(f):
+                os.remove(f)
+
+
 def many(build, work, rounds=7):
     builds = builds_of(build)
     print(f"many files: seconds per file, {rounds} alternating rounds; ratios to cp in the same round")
@@ -197,7 +270,10 @@ def memory(build, work):
 
 def builds_of(build):
     also = [b for b in os.environ.get("NGLIST_BENCH_ALSO", "").split(":") if b]
-    return [(os.path.basename(os.path.normpath(b)), os.path.join(os.path.abspath(b), "nglist")) for b in [build] + also]
+    dirs = [os.path.abspath(b) for b in [build] + also]
+    names = [os.path.basename(os.path.normpath(d)) for d in dirs]
+    # Directories of one name (build/ of two trees) go by their whole paths.
+    return [(n if names.count(n) == 1 else d, os.path.join(d, "nglist")) for n, d in zip(names, dirs)]
 
 
 def databases(build, dir, count):
@@ -482,7 +558,7 @@ def main():
     base = "/dev/shm" if os.path.isdir("/dev/shm") else None
     with tempfile.TemporaryDirectory(prefix="nglist-bench-", dir=base) as work:
         for s in sections:
-            {"throughput": throughput, "many": many, "memory": memory, "single": single, "bindfs": bindfs,
+            {"throughput": throughput, "floor": floor, "many": many, "memory": memory, "single": single, "bindfs": bindfs,
              "busy": busy, "missing": missing, "dos": dos, "wine": wine}[s](build, work)
 
 

@@ -3,6 +3,13 @@
 //   mkdb MEGABYTES FILE            lines of ~49 bytes: boxes, indented text
 //   mkdb --short MEGABYTES FILE    lines of ~30 bytes with space runs, dropped
 //                                  codes and characters from 0x80 up
+//   mkdb --prose MEGABYTES FILE    lines of 50 to 90 bytes of words, few space
+//                                  runs, hardly a character from 0x80 up
+//   mkdb --boxes MEGABYTES FILE    lines of 10 to 20 bytes, 35% of them box
+//                                  drawing from 0x80 up, a space run in 10%
+//                                  of the lines
+//   mkdb --codes MEGABYTES FILE    nothing but space runs, dropped codes and
+//                                  line ends
 //   mkdb --many COUNT DIR          (DIR/db00001.ng ...)
 #include "examples/encoder.h"
 
@@ -86,14 +93,64 @@ std::string short_page(Random& r) {
     return b;
 }
 
+// A page of the profile: lines of `shortest` to `longest` bytes of words,
+// blanks and, a byte in `high` of 1000, box drawing from 0x80 up; a space
+// run of 2 to 20 blanks in `runs` lines of 1000.
+std::string text_page(Random& r, unsigned shortest, unsigned longest, unsigned high, unsigned runs) {
+    std::string b;
+    for (unsigned l = 0; l < 32; ++l) {
+        const unsigned len = shortest + r.below(longest - shortest + 1);
+        unsigned run_at = r.below(1000) < runs ? r.below(len) : len;
+        const char* w = "";
+        for (unsigned n = 0; n < len; ++n) {
+            if (n == run_at) {
+                b.push_back(static_cast<char>(ng::RAW_SPACE_RUN));
+                b.push_back(static_cast<char>((2 + r.below(19)) ^ 0x1A));
+                continue;
+            }
+            unsigned char c;
+            if (r.below(1000) < high) {
+                c = static_cast<unsigned char>(0xB3 + r.below(0xDA - 0xB3 + 1));
+            } else {
+                if (!*w) w = r.below(3) ? kWords[r.below(16)] : " ";
+                c = static_cast<unsigned char>(*w++);
+            }
+            b.push_back(static_cast<char>(ng::raw(c)));
+        }
+        b.push_back(static_cast<char>(ng::RAW_LINE_END));
+    }
+    return b;
+}
+
+// A page of nothing but non-characters, a third each, in no order: space
+// runs of 2 to 20 blanks, codes that the listing drops and line ends.
+std::string codes_page(Random& r) {
+    std::string b;
+    for (unsigned k = 0; k < 1024; ++k) {
+        const unsigned pick = r.below(3);
+        if (pick == 0) {
+            b.push_back(static_cast<char>(ng::RAW_SPACE_RUN));
+            b.push_back(static_cast<char>((2 + r.below(19)) ^ 0x1A));
+        } else if (pick == 1) {
+            unsigned char raw = static_cast<unsigned char>(1 + r.below(31));
+            if (raw == ng::RAW_LINE_END) raw = 0x13;
+            b.push_back(static_cast<char>(raw));
+        } else {
+            b.push_back(static_cast<char>(r.below(2) ? ng::RAW_LINE_END : 0));
+        }
+    }
+    return b;
+}
+
 bool write_all(FILE* f, const std::string& s) { return std::fwrite(s.data(), 1, s.size(), f) == s.size(); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::string mode = argc == 4 ? argv[1] : "";
-    if (argc != 3 && mode != "--many" && mode != "--short") {
-        std::fprintf(stderr, "usage: mkdb [--short] MEGABYTES FILE | mkdb --many COUNT DIR\n");
+    const bool profiled = mode == "--short" || mode == "--prose" || mode == "--boxes" || mode == "--codes";
+    if (argc != 3 && mode != "--many" && !profiled) {
+        std::fprintf(stderr, "usage: mkdb [--short|--prose|--boxes|--codes] MEGABYTES FILE | mkdb --many COUNT DIR\n");
         return 2;
     }
     const std::string head = ng::header("Benchmark database", {"made by mkdb", "", "", "", ""}, 1, 0, 2);
@@ -116,7 +173,11 @@ int main(int argc, char** argv) {
     long long have = static_cast<long long>(head.size());
     Random r;
     for (unsigned seed = 0; have < want; ++seed) {
-        std::string b = mode == "--short" ? short_page(r) : ng::body(page(seed));
+        std::string b = mode == "--short"   ? short_page(r)
+                        : mode == "--prose" ? text_page(r, 50, 90, 2, 30)
+                        : mode == "--boxes" ? text_page(r, 10, 20, 350, 100)
+                        : mode == "--codes" ? codes_page(r)
+                                            : ng::body(page(seed));
         if (!write_all(f, b)) return 1;
         have += static_cast<long long>(b.size());
     }

@@ -33,10 +33,9 @@ struct Sse2 {
     static std::uint64_t bits(v flags) { return static_cast<unsigned>(_mm_movemask_epi8((__m128i)flags)); }
 
     // A block's non-characters (mask), among them its run codes and its
-    // line ends, and for each byte what it would add to the listing and how
-    // many bytes it would take were it a non-character: a run code, its
-    // count's blanks and two; a line end, two and one; any other, none and
-    // one.
+    // line ends, and for each byte what it adds to the listing and how many
+    // bytes it would take were it a non-character: a run code, its count's
+    // blanks and two; a line end, two and one; any other, none and one.
     struct Kinds {
         std::uint64_t mask, runs, ends;
         unsigned char adds[BLOCK];
@@ -59,12 +58,69 @@ struct Sse2 {
         k.ends = end;
         k.mask = below32 | run;
     }
+    // The translation of BLOCK bytes, or of half as many.
     static void translate(char* d, const unsigned char* s) {
-        for (unsigned k = 0; k < BLOCK / W; ++k) {
+        translate_half(d, s);
+        translate_half(d + BLOCK / 2, s + BLOCK / 2);
+    }
+    static void translate_half(char* d, const unsigned char* s) {
+        for (unsigned k = 0; k < BLOCK / 2 / W; ++k) {
             v x = load(s + W * k) ^ 0x1A;
             std::memcpy(d + W * k, &x, W);
         }
     }
+    // Bit j of `bits` (16 of them) as byte j of a vector, all ones where set.
+    static __m128i expand(unsigned bits) {
+        const __m128i select = _mm_set_epi8(-128, 64, 32, 16, 8, 4, 2, 1, -128, 64, 32, 16, 8, 4, 2, 1);
+        __m128i b = _mm_cvtsi32_si128(static_cast<int>(bits));
+        b = _mm_unpacklo_epi8(b, b);    // b0 b0 b1 b1
+        b = _mm_unpacklo_epi16(b, b);   // b0 four times, b1 four times
+        b = _mm_unpacklo_epi32(b, b);   // b0 eight times, b1 eight times
+        return _mm_cmpeq_epi8(_mm_and_si128(b, select), select);
+    }
+
+    // The listing of a block, classified in k, whose bytes `counts` are the
+    // counts of runs, at d, in one pass for all its non-characters however
+    // many: the place of each byte in the listing from the sums of what the
+    // bytes before it add (a character one, a run's count none), blanks
+    // over the whole, then each character and each line end at its place.  Gives the listing's length.  It costs a
+    // block's sums and a store for each character or line end: where a
+    // block holds many non-characters, less than their stores one by one.
+    static std::size_t place(const unsigned char* s, const Kinds& k, std::uint64_t counts, char* d) {
+        alignas(16) std::uint16_t at[BLOCK];
+        const __m128i zero = _mm_setzero_si128();
+        __m128i total = zero;   // what the bytes so far add, in every lane
+        // The places of eight bytes that add `adds`, as 16-bit sums.
+        auto sums = [&](__m128i adds, std::uint16_t* to) {
+            __m128i sum = _mm_add_epi16(adds, _mm_slli_si128(adds, 2));
+            sum = _mm_add_epi16(sum, _mm_slli_si128(sum, 4));
+            sum = _mm_add_epi16(sum, _mm_add_epi16(_mm_slli_si128(sum, 8), total));
+            const __m128i places = _mm_sub_epi16(sum, adds);
+            std::memcpy(to, &places, W);
+            sum = _mm_shufflehi_epi16(sum, 0xFF);
+            total = _mm_unpackhi_epi64(sum, sum);
+        };
+        const std::uint64_t chars = ~(k.mask | counts);
+        for (unsigned i = 0; i < BLOCK / W; ++i) {
+            __m128i adds;
+            std::memcpy(&adds, k.adds + W * i, W);
+            const __m128i one = _mm_and_si128(expand(static_cast<unsigned>(chars >> (W * i)) & 0xFFFF),
+                                              _mm_set1_epi8(1));
+            adds = _mm_or_si128(one, _mm_andnot_si128(expand(static_cast<unsigned>(counts >> (W * i)) & 0xFFFF), adds));
+            sums(_mm_unpacklo_epi8(adds, zero), at + W * i);
+            sums(_mm_unpackhi_epi8(adds, zero), at + W * i + W / 2);
+        }
+        const std::size_t length = static_cast<std::uint16_t>(_mm_cvtsi128_si32(total));
+        for (std::size_t p = 0; p < length; p += BLANKS) blanks(d + p);
+        for (std::uint64_t m = chars; m; m &= m - 1) {
+            const unsigned j = static_cast<unsigned>(__builtin_ctzll(m));
+            d[at[j]] = static_cast<char>(s[j] ^ 0x1A);
+        }
+        for (std::uint64_t m = k.ends & ~counts; m; m &= m - 1)
+            std::memcpy(d + at[__builtin_ctzll(m)], "\r\n", 2);
+        return length;
+    }
+
     static void blanks(char* d) {
         v b = v{} + ' ';
         for (unsigned k = 0; k < BLANKS / W; ++k) std::memcpy(d + W * k, &b, W);

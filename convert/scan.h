@@ -87,20 +87,53 @@ inline std::ptrdiff_t last_block(const Scan& scan, std::ptrdiff_t width) {
     return counted < buffered ? counted : buffered;
 }
 
+// The bits set in x, in a few instructions where the processor may have
+// none for it (x86-64's baseline has none: the compiler would call out).
+inline unsigned bit_count(std::uint64_t x) {
+    x -= (x >> 1) & 0x5555555555555555;
+    x = (x & 0x3333333333333333) + ((x >> 2) & 0x3333333333333333);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0F;
+    return static_cast<unsigned>((x * 0x0101010101010101) >> 56);
+}
+
+// Below this many non-characters in a block, each is given the rest of the
+// block translated, with no test of how many characters come before it:
+// in blocks of long lines the test would go either way.
+constexpr unsigned FEW = 4;
+
+// From this many non-characters on, a block's listing is stored in one
+// pass (the lanes' place()) rather than a non-character at a time.
+constexpr unsigned DENSE = 16;
+
 // Stores the listing of the block at `in`, classified in k, at `out`, from
 // its byte `skip` on (skip is 1 where the first byte is the count of the
-// last block's run): the block translated, then at each non-character the
-// stores of its kind, and the rest of the block translated again after
-// the bytes it takes.  Leaves `out` where the last of those copies starts;
-// gives the place in the block where that copy starts, past the block's
+// last block's run).  Each non-character is handled once: the characters
+// before it are stored translated, straight from `in` (32 bytes, 64 where
+// there are more than 32 of them: the rest of the stores are overwritten
+// by the ones after), then the stores of its kind.  The characters after
+// the last are the block's translation from there.  The work so follows
+// the bytes: a block of non-characters costs a few stores each, not a
+// block's translation each.  Leaves `out` where that last translation
+// starts; gives the place in the block where it starts, past the block's
 // end where a run's code ends it.
 template <class L>
-std::size_t store_listing(const typename L::Kinds& k, std::uint64_t counts, const unsigned char* in,
-                          std::size_t skip, char*& out) {
-    L::translate(out, in + skip);
+inline std::size_t store_listing(const typename L::Kinds& k, std::uint64_t counts, const unsigned char* in,
+                                 std::size_t skip, char*& listing) {
+    const std::uint64_t all = k.mask & ~counts;
+    // Counted every time: a test that spared the count would go either way
+    // in blocks of short lines, and be mispredicted half of the time.
+    const unsigned count = bit_count(all);
+    if (count >= DENSE) {
+        listing += L::place(in, k, counts, listing);
+        return L::BLOCK + ((k.runs & ~counts) >> (L::BLOCK - 1));
+    }
+    // A copy that no store to the listing can touch, kept in a register.
+    char* out = listing;
     std::size_t at = skip;   // the block's bytes before this are done
-    for (std::uint64_t codes = k.mask & ~counts; codes; codes &= codes - 1) {
+    for (std::uint64_t codes = all; codes; codes &= codes - 1) {
         const std::size_t i = static_cast<std::size_t>(__builtin_ctzll(codes));
+        L::translate_half(out, in + at);
+        if (count < FEW || i - at > L::BLOCK / 2) L::translate_half(out + L::BLOCK / 2, in + at + L::BLOCK / 2);
         out += i - at;
         const unsigned n = k.adds[i], taken = k.takes[i];
         L::copy(out, STORES.at[taken]);
@@ -108,27 +141,134 @@ std::size_t store_listing(const typename L::Kinds& k, std::uint64_t counts, cons
             for (unsigned b = lanes::BLANKS; b < n; b += lanes::BLANKS) L::blanks(out + b);
         out += n;
         at = i + taken;
-        L::translate(out, in + at);
     }
+    L::translate(out, in + at);
+    listing = out;
     return at;
+}
+
+// "dd \r" for each count of 0 to 99: the last two digits of a count and
+// what follows them.
+struct LastDigits {
+    char of[100][4];
+    constexpr LastDigits() : of() {
+        for (unsigned n = 0; n < 100; ++n) {
+            of[n][0] = static_cast<char>('0' + n / 10);
+            of[n][1] = static_cast<char>('0' + n % 10);
+            of[n][2] = ' ';
+            of[n][3] = '\r';
+        }
+    }
+};
+inline constexpr LastDigits LAST_DIGITS;
+
+// The shown count as the block scan keeps it from line end to line end,
+// each field a scalar of its own, so that all of them stay in registers
+// through the stores to the progress text (which could alias a Countdown
+// in memory).  Most line ends change only the count's last two digits,
+// which `last_two` holds; `low` holds the digits above them (its last two
+// are left as they were), and `text` their text.
+struct Shown {
+    std::int64_t value, floor, last_two;
+    std::uint64_t low, text;
+    char head[16];
+    std::size_t head_len, shift, tail, length;
+    explicit Shown(const Countdown& c)
+        : value(c.value), floor(c.floor), low(c.low), head_len(c.head_len), shift(8 * c.zeros), tail(c.tail),
+          length(c.length) {
+        std::memcpy(head, c.head, 16);
+        take_low();
+    }
+    // All of value's digits.
+    std::uint64_t digits() const { return (low & ~std::uint64_t{0xFFFF}) | SHORT_DIGITS.of[last_two]; }
+    // text and last_two from low, whose digits are all value's.
+    void take_low() {
+        text = low | DIGIT_ONES * '0';
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+        text <<= shift;
+#else
+        text = __builtin_bswap64(text) >> shift;
+#endif
+        last_two = static_cast<std::int64_t>((low & 0xFF) + 10 * (low >> 8 & 0xFF));
+    }
+    // One off the hundreds, as countdown.h's step takes digits off.
+    void borrow() {
+        const std::uint64_t d = low - 0x10000;
+        low = d - ((d >> 7) & DIGIT_ONES) * 0xF6;
+        text = low | DIGIT_ONES * '0';
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+        text <<= shift;
+#else
+        text = __builtin_bswap64(text) >> shift;
+#endif
+    }
+    // Moves the count down to v: false, changing nothing that shows, where
+    // the layout must be worked out afresh (countdown.h's step).
+    bool step(std::int64_t v) {
+        low = digits();
+        if (!countdown_step(value, low, floor, v)) return false;
+        take_low();
+        return true;
+    }
+};
+
+// Stores the text of the count in s at t, with text's digits as they are;
+// moves t past it.
+inline void store_shown(const Shown& s, char*& t) {
+    std::memcpy(t, s.head, 16);
+    std::memcpy(t + s.head_len, &s.text, 8);
+    std::memcpy(t + s.tail, " \r", 2);
+    t += s.length;
 }
 
 // Stores at `progress` the count shown after each line end of a block:
 // bit i of `ends` stands for a line end at its byte i, and `left` is the
-// count at its first byte.  The count's layout is read where `layout`
-// keeps it, its value and digits are kept by the caller: a copy of the
-// whole would be kept in vector registers, and each use pay for it.
-inline void store_progress(std::uint64_t ends, std::int64_t left, Countdown& layout, std::int64_t& value,
-                           std::uint64_t& low, char*& progress) {
-    for (std::uint64_t m = ends; m; m &= m - 1) {
-        const std::int64_t v = left - (__builtin_ctzll(m) + 1);
-        if (!countdown_step(value, low, layout.floor, v)) {
-            layout = countdown_of(v);
-            value = v;
-            low = layout.low;
+// count at its first byte.  Where every count of the block keeps the
+// layout and shows two digits or more, as they nearly always do, a line
+// end whose length leaves the hundreds as they were stores the text kept
+// with new last two digits, and with it what follows them: a subtraction
+// and three stores.  Else, and where its line borrows from the hundreds,
+// the digits are brought down (countdown.h's step), and a new layout is
+// worked out into `layout`, which keeps it for the rest of the run.
+inline void store_progress(std::uint64_t ends, std::int64_t left, Countdown& layout, Shown& s, char*& progress) {
+    if (!ends) return;
+    char* t = progress;
+    const std::int64_t after = left - 1;   // the count after a line end at byte 0
+    std::uint64_t m = ends;
+    if (__builtin_expect(after - 63 >= s.floor && s.tail >= 2, 1)) {
+        std::int64_t last = after - s.value;   // the last line end's byte (0 or below: an earlier block)
+        for (; m; m &= m - 1) {
+            const std::int64_t i = static_cast<unsigned>(__builtin_ctzll(m));
+            const std::int64_t less = i - last;
+            s.last_two -= less;
+            if (__builtin_expect(s.last_two < 0, 0)) {
+                if (less < 100) {
+                    s.last_two += 100;
+                    s.borrow();
+                } else {   // the block's first line, a long one
+                    s.last_two += less;
+                    s.value = after - last;
+                    if (!s.step(after - i)) break;
+                }
+            }
+            last = i;
+            std::memcpy(t, s.head, 16);
+            std::memcpy(t + s.head_len, &s.text, 8);
+            std::memcpy(t + s.tail - 2, LAST_DIGITS.of[s.last_two], 4);
+            t += s.length;
         }
-        progress += countdown_store(layout, low, progress);
+        s.value = after - last;
     }
+    // The rest a line end at a time: a new layout was due.
+    for (; m; m &= m - 1) {
+        const std::int64_t v = after - __builtin_ctzll(m);
+        if (!s.step(v)) {
+            layout = countdown_of(v);
+            s = Shown(layout);
+        }
+        store_shown(s, t);
+    }
+    progress = t;
 }
 
 // Decodes whole blocks while a block, the block after it and the rooms
@@ -153,15 +293,14 @@ void scan_blocks(Scan& scan) {
     char* const progress_last = c.progress_end - progress_room(B);
     char* progress = c.progress;
     Countdown* const layout = &scan.count;
-    std::int64_t value = layout->value;
-    std::uint64_t low = layout->low;
+    Shown shown(*layout);
     std::size_t skip = 0;   // the block's first byte is the count of the last block's run
     while (in <= in_last && out <= out_last && progress <= progress_last) {
         typename L::Kinds k;
         L::classify(in, k);
         const std::uint64_t counts = run_counts(k.runs, skip);
         const std::size_t at = store_listing<L>(k, counts, in, skip, out);
-        store_progress(k.ends & ~counts, c.left_at_start - (in - c.start), *layout, value, low, progress);
+        store_progress(k.ends & ~counts, c.left_at_start - (in - c.start), *layout, shown, progress);
         const std::size_t done = at < B ? at : B;
         out += B - done;
         skip = at - done;   // 1 when the last byte was a run's code
@@ -171,7 +310,7 @@ void scan_blocks(Scan& scan) {
     c.listing = out;
     c.progress = progress;
     c.count = *layout;
-    c.count.value = value;
-    c.count.low = low;
+    c.count.value = shown.value;
+    c.count.low = shown.digits();
     scan = c;
 }

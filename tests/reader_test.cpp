@@ -164,6 +164,28 @@ TEST_P(Body, DecodesEveryCodeWhereverItFalls) {
     EXPECT_EQ(r.left, want.left);
 }
 
+// Blocks that hold little or nothing but non-characters, every kind
+// beside every other, back to back: each one's stores follow the last
+// one's, however many a block holds.  Held to the plain reading.
+TEST_P(Body, DecodesBlocksDenseWithCodes) {
+    const std::string codes[] = {bytes({0x00}),       bytes({0x1A}),       bytes({0x05}),       bytes({0x13}),
+                                 bytes({0x01}),       bytes({0xE5, 0x3A}), bytes({0xE5, 0xE5}), bytes({0xE5, 0x1A}),
+                                 bytes({0xE5, 0x00}), bytes({0xE5, 0x19})};
+    std::string body;
+    std::uint32_t r = 12345;
+    for (unsigned density : {1000u, 970u, 750u, 300u})   // of 1000 places, those that start a code
+        for (int k = 0; k < 2000; ++k) {
+            r = r * 1103515245u + 12345u;
+            const unsigned pick = r >> 16;
+            body += pick % 1000 < density ? codes[pick / 1000 % 10] : std::string(1, static_cast<char>(0x3B + pick % 90));
+        }
+    const PlainBody want = plain_body(body, static_cast<std::int64_t>(body.size()));
+    Result r1 = convert("--" + body);
+    EXPECT_TRUE(r1.listing == want.listing) << "the listing differs from the plain reading";
+    EXPECT_TRUE(r1.err == want.progress) << "the progress differs from the plain reading";
+    EXPECT_EQ(r1.left, want.left);
+}
+
 // Every byte value at every place of a block and the bytes after it.
 TEST_P(Body, DecodesEveryByteAtEveryPlace) {
     std::string body;

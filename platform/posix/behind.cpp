@@ -4,6 +4,7 @@
 #include "signals.h"
 
 #include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -95,6 +96,18 @@ bool start_writer() {
     return made;
 }
 
+// A second thread pays only where another processor can run it: on one,
+// it takes turns with the program's own thread and adds its switches and
+// copies to the work.  Where the run's processors cannot be told, one is
+// assumed to be free beside it.
+bool processors_to_spare() {
+#if defined(CPU_COUNT)
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set) > 1;
+#endif
+    return sysconf(_SC_NPROCESSORS_ONLN) != 1;
+}
+
 // Whether b's file is written behind, told at its first write behind.
 // Under the lock.
 bool regular(Behind& b) {
@@ -109,7 +122,7 @@ bool regular(Behind& b) {
 
 int write_behind(Behind& b, const char* s, std::size_t n, bool listing, int* err) {
     pthread_mutex_lock(&lock);
-    if (writer == NOT_YET) writer = start_writer() ? RUNNING : NONE;
+    if (writer == NOT_YET) writer = processors_to_spare() && start_writer() ? RUNNING : NONE;
     const bool ahead = writer == RUNNING && regular(b);
     bool waiting = true;
     while (ahead && n && !b.err && waiting) {
