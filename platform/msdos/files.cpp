@@ -265,6 +265,53 @@ bool console_file(handle h, unsigned drive, const FileInfo& old) {
 
 }  // namespace
 
+namespace {
+
+// Makes a new file of the program's own name in the directory that
+// `scratch`'s first `dir` bytes name, completing `scratch`: 0 with its
+// handle, or an error code.  A new file (5Bh), made only where no entry
+// has the name: 5Ah, which should do the same over names of DOS's
+// choosing, hands out in DOSBox names that exist, the same ones in every
+// start, and empties the file.
+int new_scratch(char* scratch_path, std::size_t dir, std::uint16_t* h) {
+    char* scratch = scratch_path + dir;
+    Regs r;
+    for (unsigned tries = 0;; ++tries) {
+        std::memcpy(scratch, "NGL00000.$$$", MAX_NAME);
+        for (unsigned i = 0; i < 5; ++i) scratch[7 - i] = "0123456789ABCDEF"[scratch_number >> 4 * i & 15];
+        if (!on_path(r, 0x5B00, scratch_path)) break;   // attributes: a plain file
+        // Where DOS refuses for another reason, a name that is there (a
+        // directory, say) only wants the next one.
+        Regs a;
+        bool taken = r.ax == FILE_EXISTS || !on_path(a, 0x4300, scratch_path);
+        if (!taken || tries == SCRATCH_TRIES) {
+            // The directory is there (DOS named it): DOS refuses the new
+            // entry because the directory is full (a FAT root) or its drive
+            // takes no new files (a read-only or virtual drive).  MS-DOS
+            // says "Access denied" then, DOSBox "File not found".
+            return !taken && (r.ax == msdos::ACCESS_DENIED || r.ax == msdos::FILE_NOT_FOUND) ? ENOROOM : r.ax;
+        }
+        scratch_number = (scratch_number + 1) & 0xFFFFF;
+    }
+    *h = r.ax;
+    return 0;
+}
+
+// Whether the drive of the canonical name `name` has no free cluster (36h),
+// where DOSBox puts the first cluster written into the root directory.
+// Asked only once the new file is made, so that a drive that takes no
+// files (DOSBox's Z:, of no free cluster) is told as such.  A drive that
+// tells nothing (FFFFh) or has no letter (a network path) is written as
+// any other.
+bool no_free_cluster(const char* name) {
+    Regs f;
+    f.ax = 0x3600;
+    f.dx = static_cast<std::uint8_t>(name[0] - 'A' + 1);
+    return name[1] == ':' && !int21(f) && f.ax != 0xFFFF && f.bx == 0;
+}
+
+}  // namespace
+
 Created Listing::create(const char* path, const NameState& old, int* err) {
     discard();
     ListingState& l = state_;
@@ -297,46 +344,20 @@ Created Listing::create(const char* path, const NameState& old, int* err) {
     std::size_t dir = static_cast<std::size_t>(end - l.name) + 1;
     std::memcpy(l.scratch, l.name, dir);
     l.scratch[dir] = '\0';
-    // A new file (5Bh), made only where no entry has the name: 5Ah, which
-    // should do the same over names of DOS's choosing, hands out in DOSBox
-    // names that exist, the same ones in every start, and empties the file.
-    char* scratch = l.scratch + dir;
-    Regs r;
-    for (unsigned tries = 0;; ++tries) {
-        std::memcpy(scratch, "NGL00000.$$$", MAX_NAME);
-        for (unsigned i = 0; i < 5; ++i) scratch[7 - i] = "0123456789ABCDEF"[scratch_number >> 4 * i & 15];
-        if (!on_path(r, 0x5B00, l.scratch)) break;   // attributes: a plain file
-        // Where DOS refuses for another reason, a name that is there (a
-        // directory, say) only wants the next one.
-        Regs a;
-        bool taken = r.ax == FILE_EXISTS || !on_path(a, 0x4300, l.scratch);
-        if (!taken || tries == SCRATCH_TRIES) {
-            // The directory is there (DOS named it): DOS refuses the new
-            // entry because the directory is full (a FAT root) or its drive
-            // takes no new files (a read-only or virtual drive).  MS-DOS
-            // says "Access denied" then, DOSBox "File not found".
-            *err = !taken && (r.ax == msdos::ACCESS_DENIED || r.ax == msdos::FILE_NOT_FOUND) ? ENOROOM : r.ax;
-            return Created::FAILED;
-        }
-        scratch_number = (scratch_number + 1) & 0xFFFFF;
+    std::uint16_t h;
+    if ((code = new_scratch(l.scratch, dir, &h))) {
+        *err = code;
+        return Created::FAILED;
     }
-    // Nothing is written on a disk without a free cluster (36h), where
-    // DOSBox puts the first cluster written into the root directory: the
-    // new file goes again.  Asked only now, so that a drive that takes no
-    // files (DOSBox's Z:, of no free cluster) is told as such.  A drive
-    // that tells nothing (FFFFh) or has no letter (a network path) is
-    // written as any other.
-    Regs f;
-    f.ax = 0x3600;
-    f.dx = static_cast<std::uint8_t>(l.name[0] - 'A' + 1);
-    if (l.name[1] == ':' && !int21(f) && f.ax != 0xFFFF && f.bx == 0) {
+    if (no_free_cluster(l.name)) {
         // Nothing was written: nothing is lost should these fail.
-        close(r.ax);
+        close(h);
+        Regs f;
         on_path(f, 0x4100, l.scratch);
         *err = ENOSPC;
         return Created::FAILED;
     }
-    l.h = r.ax;
+    l.h = h;
     return Created::CREATED;
 }
 
