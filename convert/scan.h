@@ -147,126 +147,78 @@ inline std::size_t store_listing(const typename L::Kinds& k, std::uint64_t count
     return at;
 }
 
-// "dd \r" for each count of 0 to 99: the last two digits of a count and
-// what follows them.
-struct LastDigits {
-    char of[100][4];
-    constexpr LastDigits() : of() {
-        for (unsigned n = 0; n < 100; ++n) {
-            of[n][0] = static_cast<char>('0' + n / 10);
-            of[n][1] = static_cast<char>('0' + n % 10);
-            of[n][2] = ' ';
-            of[n][3] = '\r';
-        }
-    }
-};
-inline constexpr LastDigits LAST_DIGITS;
-
-// The shown count as the block scan keeps it from line end to line end,
-// each field a scalar of its own, so that all of them stay in registers
-// through the stores to the progress text (which could alias a Countdown
-// in memory).  Most line ends change only the count's last two digits,
-// which `last_two` holds; `low` holds the digits above them (its last two
-// are left as they were), and `text` their text.
+// The shown count as the block scan keeps it from line end to line end:
+// the fields of its Countdown that each line end uses, each a scalar of
+// its own, so that all of them stay in registers through the stores to
+// the progress text (which could alias a Countdown in memory).
 struct Shown {
-    std::int64_t value, floor, last_two;
-    std::uint64_t low, text;
-    char head[16];
+    std::int64_t value, floor;
+    std::uint64_t low, head0, head1;
     std::size_t head_len, shift, tail, length;
     explicit Shown(const Countdown& c)
         : value(c.value), floor(c.floor), low(c.low), head_len(c.head_len), shift(8 * c.zeros), tail(c.tail),
           length(c.length) {
-        std::memcpy(head, c.head, 16);
-        take_low();
-    }
-    // All of value's digits.
-    std::uint64_t digits() const { return (low & ~std::uint64_t{0xFFFF}) | SHORT_DIGITS.of[last_two]; }
-    // text and last_two from low, whose digits are all value's.
-    void take_low() {
-        text = low | DIGIT_ONES * '0';
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-        text <<= shift;
-#else
-        text = __builtin_bswap64(text) >> shift;
-#endif
-        last_two = static_cast<std::int64_t>((low & 0xFF) + 10 * (low >> 8 & 0xFF));
-    }
-    // One off the hundreds, as countdown.h's step takes digits off.
-    void borrow() {
-        const std::uint64_t d = low - 0x10000;
-        low = d - ((d >> 7) & DIGIT_ONES) * 0xF6;
-        text = low | DIGIT_ONES * '0';
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-        text <<= shift;
-#else
-        text = __builtin_bswap64(text) >> shift;
-#endif
-    }
-    // Moves the count down to v: false, changing nothing that shows, where
-    // the layout must be worked out afresh (countdown.h's step).
-    bool step(std::int64_t v) {
-        low = digits();
-        if (!countdown_step(value, low, floor, v)) return false;
-        take_low();
-        return true;
+        std::memcpy(&head0, c.head, 8);
+        std::memcpy(&head1, c.head + 8, 8);
     }
 };
 
-// Stores the text of the count in s at t, with text's digits as they are;
-// moves t past it.
+// Stores the text of the count in s at t; moves t past it.
 inline void store_shown(const Shown& s, char*& t) {
-    std::memcpy(t, s.head, 16);
-    std::memcpy(t + s.head_len, &s.text, 8);
+    std::memcpy(t, &s.head0, 8);
+    std::memcpy(t + 8, &s.head1, 8);
+    std::uint64_t text = s.low | DIGIT_ONES * '0';
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    text <<= s.shift;
+#else
+    text = __builtin_bswap64(text) >> s.shift;
+#endif
+    std::memcpy(t + s.head_len, &text, 8);
     std::memcpy(t + s.tail, " \r", 2);
     t += s.length;
 }
 
 // Stores at `progress` the count shown after each line end of a block:
 // bit i of `ends` stands for a line end at its byte i, and `left` is the
-// count at its first byte.  Where every count of the block keeps the
-// layout and shows two digits or more, as they nearly always do, a line
-// end whose length leaves the hundreds as they were stores the text kept
-// with new last two digits, and with it what follows them: a subtraction
-// and three stores.  Else, and where its line borrows from the hundreds,
-// the digits are brought down (countdown.h's step), and a new layout is
-// worked out into `layout`, which keeps it for the rest of the run.
+// count at its first byte.  The first line end of the block takes
+// countdown.h's step, since its line may be of any length, and a new
+// layout is worked out into `layout`, which keeps it for the rest of the
+// run.  Each later one is less than a block after the one before: where
+// the block's last count stays above the layout's floor, as it nearly
+// always does, that distance comes off the digits with no test at all.
 inline void store_progress(std::uint64_t ends, std::int64_t left, Countdown& layout, Shown& s, char*& progress) {
     if (!ends) return;
     char* t = progress;
     const std::int64_t after = left - 1;   // the count after a line end at byte 0
-    std::uint64_t m = ends;
-    if (__builtin_expect(after - 63 >= s.floor && s.tail >= 2, 1)) {
-        std::int64_t last = after - s.value;   // the last line end's byte (0 or below: an earlier block)
-        for (; m; m &= m - 1) {
-            const std::int64_t i = static_cast<unsigned>(__builtin_ctzll(m));
-            const std::int64_t less = i - last;
-            s.last_two -= less;
-            if (__builtin_expect(s.last_two < 0, 0)) {
-                if (less < 100) {
-                    s.last_two += 100;
-                    s.borrow();
-                } else {   // the block's first line, a long one
-                    s.last_two += less;
-                    s.value = after - last;
-                    if (!s.step(after - i)) break;
-                }
-            }
-            last = i;
-            std::memcpy(t, s.head, 16);
-            std::memcpy(t + s.head_len, &s.text, 8);
-            std::memcpy(t + s.tail - 2, LAST_DIGITS.of[s.last_two], 4);
-            t += s.length;
-        }
-        s.value = after - last;
-    }
-    // The rest a line end at a time: a new layout was due.
-    for (; m; m &= m - 1) {
-        const std::int64_t v = after - __builtin_ctzll(m);
-        if (!s.step(v)) {
+    auto step = [&](std::int64_t v) {
+        if (!countdown_step(s.value, s.low, s.floor, v)) {
             layout = countdown_of(v);
             s = Shown(layout);
         }
         store_shown(s, t);
+    };
+    unsigned last = static_cast<unsigned>(__builtin_ctzll(ends));   // the last line end's byte
+    const std::uint64_t less = static_cast<std::uint64_t>(s.value - (after - last));
+    if (__builtin_expect(less < 100 && after - last >= s.floor, 1)) {
+        const std::uint64_t d = s.low - SHORT_DIGITS.of[less];
+        s.low = d - ((d >> 7) & DIGIT_ONES) * 0xF6;
+        s.value = after - last;
+        store_shown(s, t);
+    } else {
+        step(after - last);
+    }
+    std::uint64_t m = ends & (ends - 1);
+    if (__builtin_expect(after - 63 >= s.floor, 1)) {
+        for (; m; m &= m - 1) {
+            const unsigned i = static_cast<unsigned>(__builtin_ctzll(m));
+            const std::uint64_t d = s.low - SHORT_DIGITS.of[i - last];
+            s.low = d - ((d >> 7) & DIGIT_ONES) * 0xF6;
+            last = i;
+            store_shown(s, t);
+        }
+        s.value = after - last;
+    } else {
+        for (; m; m &= m - 1) step(after - __builtin_ctzll(m));
     }
     progress = t;
 }
@@ -311,6 +263,6 @@ void scan_blocks(Scan& scan) {
     c.progress = progress;
     c.count = *layout;
     c.count.value = shown.value;
-    c.count.low = shown.digits();
+    c.count.low = shown.low;
     scan = c;
 }
