@@ -90,8 +90,9 @@ private:
 }  // namespace
 
 unsigned _dos_findfirst(const char* pattern, unsigned /*attrib: every entry matches*/, find_t* record) {
+    // The current directory's path was looked at, if it needed a look, as
+    // the pattern was made whole (verpat): once after each conversion.
     static PosixSearch host;
-    posix::look_again();
     return search(pattern, record, host);
 }
 
