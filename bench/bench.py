@@ -11,12 +11,11 @@ With no section named, runs the first three:
               decoding nothing); best and median of alternating runs, and
               the ratios of the best runs
   many        1,000 and 10,000 small databases converted as one pattern and
-              as shell-expanded arguments, per file, against cp: the best
+              as shell-expanded arguments, per file, against the floor of a
+              whole-or-nothing copy of each (wholecopy: read it, write its
+              bytes into a new file, name that) and against cp: the best
               runs, and the median and range of the ratios round by round;
-              each build of NGLIST_BENCH_ALSO too, in the same rounds; and
-              the floor, nglist's system calls alone (iofloor --many), with
-              each listing a scratch file renamed onto its name and with
-              each made under its name
+              each build of NGLIST_BENCH_ALSO too, in the same rounds
   memory      peak resident memory converting 1 MB and 200 MB
 Named only:
   floor       a ~100 MB database of each of mkdb's profiles (prose, boxes,
@@ -48,8 +47,8 @@ Named only, for the name cache, each also for the builds in NGLIST_BENCH_ALSO
   missing     3,000 names of no file as arguments, in a folder of 6,000
               databases, against 3,000 names of databases there
 Work happens in /dev/shm where it exists, so that disk write-back decides
-nothing.  BUILD_DIR must hold nglist, mkdb, iofloor and peakrss (cmake --build
-BUILD_DIR --target nglist mkdb iofloor peakrss).
+nothing.  BUILD_DIR must hold nglist, mkdb, iofloor, wholecopy and peakrss
+(cmake --build BUILD_DIR --target nglist mkdb iofloor wholecopy peakrss).
 """
 import os
 import re
@@ -203,7 +202,8 @@ def floor(build, work, rounds=7, megabytes=100):
 
 def many(build, work, rounds=7):
     builds = builds_of(build)
-    print(f"many files: seconds per file, {rounds} alternating rounds; ratios to cp in the same round")
+    print(f"many files: seconds per file, {rounds} alternating rounds; ratios to the floor"
+          " (a whole copy of each) in the same round")
     per = {}
     for count in (1000, 10000):
         src = os.path.join(work, f"many{count}")
@@ -211,7 +211,7 @@ def many(build, work, rounds=7):
         os.mkdir(src)
         subprocess.run([os.path.join(build, "mkdb"), "--many", str(count), src], check=True)
         names = sorted(os.listdir(src))
-        times = {"cp": [], "scratch": [], "direct": []}
+        times = {"cp": [], "floor": []}
         for label, _ in builds:
             times[label, "pattern"], times[label, "args"] = [], []
         def fresh():   # as cp writes into an empty directory, nglist starts without listings
@@ -225,26 +225,27 @@ def many(build, work, rounds=7):
                 times[label, "pattern"].append(run([nglist, "*.NG"], src))
                 fresh()
                 times[label, "args"].append(run([nglist] + names, src))
-            for how in ("scratch", "direct"):
-                fresh()
-                times[how].append(run([os.path.join(build, "iofloor"), "--many", how] + names, src))
             fresh()
+            times["floor"].append(run([os.path.join(build, "wholecopy")] + names, src))
             os.mkdir(dst)
             times["cp"].append(run(["cp"] + names + [dst], src))
             shutil.rmtree(dst)
+        fresh()
         p = per[count] = {k: min(v) / count for k, v in times.items()}
-        print(f"  {count:6d} files, best: cp {p['cp'] * 1e6:7.1f} us")
-        for how, what in (("scratch", "a scratch file renamed"), ("direct", "made under its name")):
-            ratios = sorted(a / b for a, b in zip(times[how], times["cp"]))
-            print(f"    floor, each listing {what + ':':23s} {p[how] * 1e6:7.1f} us  /cp: best runs"
-                  f" {p[how] / p['cp']:.2f}  per round: median {statistics.median(ratios):.2f}")
+        def to_floor(k):
+            ratios = sorted(a / b for a, b in zip(times[k], times["floor"]))
+            return (f"best runs {p[k] / p['floor']:.2f}  per round: median {statistics.median(ratios):.2f},"
+                    f" range {ratios[0]:.2f}-{ratios[-1]:.2f}")
+        print(f"  {count:6d} files, best: floor {p['floor'] * 1e6:7.1f} us  cp {p['cp'] * 1e6:7.1f} us")
+        print(f"    cp/floor:             {to_floor('cp')}")
         for label, _ in builds:
             name = f"{label}: " if len(builds) > 1 else ""
             print(f"    {name}pattern {p[label, 'pattern'] * 1e6:7.1f} us  args {p[label, 'args'] * 1e6:7.1f} us")
             for k in ("pattern", "args"):
                 ratios = sorted(a / b for a, b in zip(times[label, k], times["cp"]))
-                print(f"    {name}nglist/cp, {k:7s}: best runs {p[label, k] / p['cp']:.2f}  per round: median"
-                      f" {statistics.median(ratios):.2f}, range {ratios[0]:.2f}-{ratios[-1]:.2f}")
+                print(f"    {name}nglist/floor, {k:7s}: {to_floor((label, k))}")
+                print(f"    {name}nglist/cp,    {k:7s}: best runs {p[label, k] / p['cp']:.2f}  per round: median"
+                      f" {statistics.median(ratios):.2f}")
         shutil.rmtree(src)
     for label, _ in builds:
         name = f"{label}, " if len(builds) > 1 else ""

@@ -58,8 +58,10 @@ struct Drive {
     // Whether the current directory is still where its host path leads,
     // or leads again once its new path is found: it may have been renamed
     // or removed.  Looked at once from each change of directory (or return
-    // to one), each search and each file converted, to the next: the
-    // resolutions of a file's paths ask many times within moments.
+    // to one) and each file converted, to the next: the resolutions of a
+    // file's paths ask many times within moments.  Whatever lies in the
+    // current directory is reached through `fd` meanwhile, so a look a
+    // moment old leads nowhere else.
     bool still_there() {
         if (!seen) {
             struct stat st;
@@ -227,8 +229,9 @@ Kind kind_of(const struct stat& st) {
 // directory), whose upper-case spelling, the name it would be made under,
 // is looked at instead.  Where the directory cannot be listed, that
 // spelling is all there is to try: the DOS view reaches it whatever else
-// the directory holds.
-bool step_by_listing(Walk& w, std::string_view step, bool may_be_new, bool fresh) {
+// the directory holds.  `held`: the directory, where the drive holds it open
+// as its current one, else -1.
+bool step_by_listing(Walk& w, std::string_view step, bool may_be_new, bool fresh, int held) {
     Resolved* r = w.r;
     const Entries* entries = list_dir(r->host, fresh, &r->error);
     const Entry* found = entries ? entries->find(step) : nullptr;
@@ -249,7 +252,7 @@ bool step_by_listing(Walk& w, std::string_view step, bool may_be_new, bool fresh
     std::string name = upper(std::string(step));
     step_down(w, name);
     struct stat st;
-    if (lstat(r->host.c_str(), &st) == 0) {
+    if (held >= 0 ? fstatat(held, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 : lstat(r->host.c_str(), &st) == 0) {
         r->kind = kind_of(st);
         return true;
     }
@@ -328,7 +331,7 @@ bool resolve(const char* path, bool may_be_new, Resolved* r, bool fresh) {
         } else if (w.shared == w.depth && w.depth < cwd.size() && same_name(cwd[w.depth], step)) {
             step_down(w, cwd[w.depth]);
             ++w.shared;
-        } else if (!step_by_listing(w, step, may_be_new && !*p, fresh)) {
+        } else if (!step_by_listing(w, step, may_be_new && !*p, fresh, in_cwd ? w.d.fd : -1)) {
             return false;
         } else if (!r->exists) {
             break;

@@ -40,9 +40,9 @@ struct Resolved {
 // directory that was removed (ENOENT).
 bool resolve(const char* path, bool may_be_new, Resolved* r, bool fresh = false);
 
-// A search, or a file's conversion, begins: each drive's current directory
-// is looked at again, when next asked for, to tell whether it is still
-// where its host path leads, and where it went if it was renamed.
+// A file's conversion has ended: each drive's current directory is looked
+// at again, when next asked for, to tell whether it is still where its
+// host path leads, and where it went if it was renamed.
 void look_again();
 
 // Host directory `dir` opened for the *at calls: searched through only,

@@ -23,10 +23,16 @@ FileInfo info_of(const struct stat& st) {
     return info;
 }
 
+// The last step of `r` is reached through the current directory where it
+// lies there: that directory is held open, and its path, looked at once
+// for the file (posix::look_again), need not be walked again.
+int dir_of(const posix::Resolved& r) { return r.held >= 0 ? r.held : AT_FDCWD; }
+const char* path_of(const posix::Resolved& r) { return r.held >= 0 ? r.name() : r.host.c_str(); }
+
 // Opened without blocking, should it be a FIFO with no writer or a device;
 // O_NONBLOCK means nothing to a regular file.
 int open_quietly(const posix::Resolved& r, int flags) {
-    return ::open(r.host.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    return ::openat(dir_of(r), path_of(r), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
 }
 
 // One for the databases, kept so that its path's room is had once.
@@ -124,12 +130,18 @@ bool write_behind(handle h, const char* s, std::size_t n, int* err) {
     return b ? posix::send_behind(*b, false, s, n, err) : write(h, s, n, err);
 }
 
-int close(handle h) { return posix::close_out(static_cast<int>(h), behind_of(h), false); }
+int close(handle h) {
+    posix::Behind* b = behind_of(h);
+    // A database's conversion has ended: the next file's, or search's,
+    // resolution looks at the current directory again, since it may have
+    // been renamed or removed meanwhile.  Till then (from a search to the
+    // creation of its first match's listing, or from a file's open to its
+    // listing's) one look serves every resolution.
+    if (!b) posix::look_again();
+    return posix::close_out(static_cast<int>(h), b, false);
+}
 
 InFile::Open open_input(const char* path, handle* h, FileInfo* info, int* err) {
-    // A file's conversion begins: from here to the creation of its listing,
-    // a current directory renamed or removed is noticed.
-    posix::look_again();
     InFile::Open made = InFile::FAILED;
     *err = posix::with_fresh_retry(path, false, input_path, [&](const posix::Resolved& r, bool) {
         // Nothing but a regular file is opened at all: opening a device can
@@ -137,7 +149,7 @@ InFile::Open open_input(const char* path, handle* h, FileInfo* info, int* err) {
         // one needs no look of its own; the check after the open stays.
         struct stat st;
         if (r.kind != posix::Kind::REGULAR) {
-            if (::stat(r.host.c_str(), &st) != 0) return errno;
+            if (fstatat(dir_of(r), path_of(r), &st, 0) != 0) return errno;
             if (!S_ISREG(st.st_mode)) {
                 made = InFile::NOT_REGULAR;
                 return 0;
@@ -164,7 +176,7 @@ bool examine_name(const char* path, NameState* found, int* err) {
     bool there = false;
     *err = posix::with_fresh_retry(path, true, found->place, [&](const posix::Resolved& r, bool fresh) {
         if (!r.exists) return 0;
-        there = lstat(r.host.c_str(), &st) == 0;
+        there = fstatat(dir_of(r), path_of(r), &st, AT_SYMLINK_NOFOLLOW) == 0;
         if (there) return 0;
         // Gone since the directory was read, even by a fresh read: missing.
         return posix::gone(errno) && fresh ? 0 : errno;
@@ -189,7 +201,7 @@ bool examine_name(const char* path, NameState* found, int* err) {
         static const uid_t me = geteuid();
         bool writable = me == 0 || (st.st_uid == me && (st.st_mode & S_IWUSR));
         found->read_only = (st.st_mode & 0222) == 0 || (!writable &&
-            faccessat(AT_FDCWD, found->place.host.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES);
+            faccessat(dir_of(found->place), path_of(found->place), W_OK, AT_EACCESS) != 0 && errno == EACCES);
     }
     return true;
 }

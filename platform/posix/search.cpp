@@ -91,8 +91,9 @@ private:
 
 unsigned _dos_findfirst(const char* pattern, unsigned /*attrib: every entry matches*/, find_t* record,
                         Unlisted* unlisted) {
+    // The current directory's path was looked at, if it needed a look, as
+    // the pattern was made whole (verpat): once after each conversion.
     static PosixSearch host;
-    posix::look_again();
     return search(pattern, record, host, unlisted);
 }
 
