@@ -2,6 +2,7 @@
 """Benchmarks nglist against the plain tools that bound it.
 
     python3 bench/bench.py BUILD_DIR [throughput] [many] [memory] [floor] [single] [bindfs] [busy] [missing] [dos] [wine]
+                           [winlarge]
 
 With no section named, runs the first three:
   throughput  a ~200 MB database of each content profile (mkdb's long
@@ -36,6 +37,12 @@ Named only:
               and the system calls of each further file in the program's own
               process (NGLIST_WIN_BUILD names the MinGW build, else
               build-win/ beside BUILD_DIR)
+  winlarge    nglist.exe under Wine on a 300 MB database of each profile,
+              free to use every processor and pinned to one (taskset), for
+              the writes behind: each MinGW build of NGLIST_WIN_BUILD and
+              NGLIST_WIN_ALSO (':'-separated) in the same alternating
+              rounds, medians and the ratios to the first build round by
+              round; every build's listing must be the same
 Named only, for the name cache, each also for the builds in NGLIST_BENCH_ALSO
 (build directories separated by ':'), side by side in one run:
   single      one database, one run, against cp of it (median of alternating
@@ -64,10 +71,10 @@ KEPT = {0x05: 0x05, 0x10: 0x10, 0x12: 0x0C, 0x13: 0x13, 0x16: 0x16, 0x1A: 0x1A, 
 TABLE = bytes(KEPT.get(i, i ^ 0x1A) for i in range(256))
 
 
-def run(cmd, cwd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, stdin=None, status_wanted=0):
+def run(cmd, cwd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, stdin=None, status_wanted=0, env=None):
     """Wall-clock seconds of one run; the CPU seconds (user and system) go to run.cpu."""
     t = time.perf_counter()
-    proc = subprocess.Popen(cmd, cwd=cwd, stdout=stdout, stderr=stderr, stdin=stdin)
+    proc = subprocess.Popen(cmd, cwd=cwd, stdout=stdout, stderr=stderr, stdin=stdin, env=env)
     _, status, usage = os.wait4(proc.pid, 0)
     wall = time.perf_counter() - t
     proc.returncode = os.waitstatus_to_exitcode(status)
@@ -551,6 +558,59 @@ def wine(build, work, rounds=5):
         shutil.rmtree(src)
 
 
+def winlarge(build, work, rounds=7, mb=300):
+    """nglist.exe under Wine on one large database of each profile, each
+    build of NGLIST_WIN_BUILD (else build-win/ beside BUILD_DIR) and
+    NGLIST_WIN_ALSO side by side, free and pinned to one processor, in
+    alternating rounds: the medians of wall and CPU time, and the ratios
+    to the first build's run of the same round."""
+    first = os.environ.get("NGLIST_WIN_BUILD") or os.path.join(os.path.dirname(build), "build-win")
+    dirs = [first] + [b for b in os.environ.get("NGLIST_WIN_ALSO", "").split(":") if b]
+    builds = [(os.path.basename(os.path.normpath(os.path.dirname(os.path.abspath(d))))
+               + "/" + os.path.basename(os.path.normpath(d)), os.path.join(os.path.abspath(d), "nglist.exe"))
+              for d in dirs]
+    env = wine_prefix(work)
+    subprocess.run(["wineserver", "-p"], env=env, check=True)   # one server for every run, not started by one
+    ways = {"free": [], "pinned": ["taskset", "-c", "0"]}
+    src = os.path.join(work, "large")
+    os.mkdir(src)
+    print(f"nglist.exe under Wine, a {mb} MB database, {rounds} alternating rounds"
+          f" ({os.cpu_count()} processors; pinned: taskset -c 0)")
+    for profile, flags in (("long lines", []), ("short lines", ["--short"])):
+        db = os.path.join(src, "BIG.NG")
+        subprocess.run([os.path.join(build, "mkdb")] + flags + [str(mb), db], check=True)
+        wall = {(b, w): [] for b, _ in builds for w in ways}
+        cpu = {(b, w): [] for b, _ in builds for w in ways}
+        listing = os.path.join(src, "BIG.TXT")
+        first_listing = os.path.join(work, "first.TXT")
+        for r in range(rounds):
+            for label, exe in builds:
+                for w, prefix in ways.items():
+                    if os.path.exists(listing):
+                        os.remove(listing)
+                    wall[label, w].append(run(prefix + ["wine", exe, "BIG.NG"], src, env=env))
+                    cpu[label, w].append(run.cpu)
+                    if r == 0 and w == "free":
+                        if label == builds[0][0]:
+                            os.replace(listing, first_listing)
+                        elif subprocess.run(["cmp", "-s", listing, first_listing]).returncode != 0:
+                            sys.exit(f"{label}: the listing differs from {builds[0][0]}'s")
+        print(f"  {profile} ({os.path.getsize(db) / 1e6:.0f} MB):")
+        for w in ways:
+            for label, _ in builds:
+                ratios = sorted(a / b for a, b in zip(wall[label, w], wall[builds[0][0], w]))
+                print(f"    {w:6s} {label:28s} wall median {statistics.median(wall[label, w]) * 1e3:7.0f} ms"
+                      f" (range {min(wall[label, w]) * 1e3:.0f}-{max(wall[label, w]) * 1e3:.0f}),"
+                      f" CPU {statistics.median(cpu[label, w]) * 1e3:5.0f} ms;"
+                      f" /first: median {statistics.median(ratios):.2f} ({ratios[0]:.2f}-{ratios[-1]:.2f})")
+        os.remove(db)
+        for f in (listing, first_listing):
+            if os.path.exists(f):
+                os.remove(f)
+    shutil.rmtree(src)
+    subprocess.run(["wineserver", "-k"], env=env)
+
+
 def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__)
@@ -560,7 +620,7 @@ def main():
     with tempfile.TemporaryDirectory(prefix="nglist-bench-", dir=base) as work:
         for s in sections:
             {"throughput": throughput, "floor": floor, "many": many, "memory": memory, "single": single, "bindfs": bindfs,
-             "busy": busy, "missing": missing, "dos": dos, "wine": wine}[s](build, work)
+             "busy": busy, "missing": missing, "dos": dos, "wine": wine, "winlarge": winlarge}[s](build, work)
 
 
 if __name__ == "__main__":

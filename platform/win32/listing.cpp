@@ -1,7 +1,8 @@
 // A listing on this host: a scratch file beside its name, renamed onto
 // the name through its own handle when kept, marked for deletion through
-// it when discarded.
+// it when discarded.  Its full buffers are written behind (behind.h).
 #include "../host.h"
+#include "behind.h"
 #include "win32.h"
 
 #include <cerrno>
@@ -47,6 +48,28 @@ bool mark_gone(HANDLE f) {
 
 unsigned scratch_count = 0;
 
+// Waits for what went behind for `l`: 0, or the error of the first write
+// that failed.  An interrupt ends the wait: what is still to go is dropped,
+// and the handle stays open (its value must not reach another file before
+// the last write is done); marked for deletion, the file goes as the
+// process ends.
+int written(ListingState& l) {
+    const int e = win32::wait_behind(l.behind);
+    if (e != win32::GAVE_UP) return e;
+    win32::forget_behind(l.behind);
+    return EINTR;
+}
+
+// Marks the listing open as `f` for deletion, and closes it but after an
+// interrupt (written()); where it could not be marked, it is deleted by
+// name once closed, as best it can.
+void remove_file(ListingState& l, HANDLE f, bool interrupted) {
+    const bool marked = mark_gone(f);
+    if (interrupted) return;
+    CloseHandle(f);
+    if (!marked) DeleteFileW(l.scratch.c_str());
+}
+
 }  // namespace
 
 Created Listing::create(const char*, const NameState& old, int* err) {
@@ -82,21 +105,33 @@ Created Listing::create(const char*, const NameState& old, int* err) {
         return Created::FAILED;
     }
     l.file = f;
+    l.behind = win32::Behind{f};
     return Created::CREATED;
 }
 
 // Only the listing stops at Ctrl-C: what the console was given is still
-// to reach it.
+// to reach it.  A write waits for those behind it, and tells the first of
+// them that failed.
 bool Listing::write(const char* s, std::size_t n, int* err) {
     if (!is_open() || interrupted()) {
         *err = is_open() ? EINTR : EBADF;
         return false;
     }
+    if (int e = win32::wait_behind(state_.behind)) {
+        *err = e == win32::GAVE_UP ? EINTR : e;
+        return false;
+    }
     return host::write(reinterpret_cast<handle>(state_.file), s, n, err);
 }
 
-// Nothing is written behind here: each write is done when it returns.
-bool Listing::write_behind(const char* s, std::size_t n, int* err) { return write(s, n, err); }
+bool Listing::write_behind(const char* s, std::size_t n, int* err) {
+    if (!is_open() || interrupted()) {
+        *err = is_open() ? EINTR : EBADF;
+        return false;
+    }
+    const int handed = win32::write_behind(state_.behind, s, n, err);
+    return handed > 0 || (handed == 0 && write(s, n, err));
+}
 
 Listing::Kept Listing::keep(int* err) {
     ListingState& l = state_;
@@ -106,14 +141,19 @@ Listing::Kept Listing::keep(int* err) {
     }
     HANDLE f = l.file;
     l.file = nullptr;
+    if (int e = written(l)) {
+        remove_file(l, f, e == EINTR);
+        *err = e;
+        return NOT_WRITTEN;
+    }
     bool kept = rename_to(f, l.name);
     DWORD e = kept ? ERROR_SUCCESS : GetLastError();
     if (!kept && e == ERROR_ACCESS_DENIED && held_open(l.name)) e = ERROR_SHARING_VIOLATION;
     // Else removed, as best it can: the failure it follows is the one
     // reported.
     bool marked = !kept && mark_gone(f);
-    // The bytes went out with each write: a close tells of its handle
-    // alone, and fails only for one that the rename could not have taken.
+    // Every byte is out: a close tells of its handle alone, and fails only
+    // for one that the rename could not have taken.
     if (!CloseHandle(f) && kept) {
         kept = false;
         e = GetLastError();
@@ -129,9 +169,7 @@ void Listing::discard() {
     if (!is_open()) return;
     HANDLE f = l.file;
     l.file = nullptr;
-    bool marked = mark_gone(f);
-    CloseHandle(f);
-    if (!marked) DeleteFileW(l.scratch.c_str());
+    remove_file(l, f, written(l) == EINTR);
 }
 
 }  // namespace dos::host

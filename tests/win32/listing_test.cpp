@@ -100,16 +100,37 @@ TEST_F(Listing, OfNamesThatDifferOnlyInCaseReplacesTheOneASearchReads) {
     }
 }
 
+// A line, and lines long enough to go out whole past the buffer, many
+// buffers' worth, which go out behind the program where it has processors
+// to spare: every byte in its place, in the order written.
 TEST_F(Listing, IsKeptWholeOrNotAtAll) {
     ASSERT_TRUE(wtest::fresh_dir(L"D:\\WHOLE"));
-    ASSERT_TRUE(wtest::put(L"D:\\WHOLE\\A.TXT", "earlier"));
-    for (bool keep : {false, true}) {
-        ASSERT_EQ(out->create("D:\\WHOLE\\A.TXT", nullptr), dos::OutFile::CREATED);
-        out->write("new\n");
-        EXPECT_EQ(wtest::get(L"D:\\WHOLE\\A.TXT"), "earlier") << "while it is written";
-        EXPECT_EQ(out->close(keep), keep);
-        EXPECT_EQ(wtest::get(L"D:\\WHOLE\\A.TXT"), keep ? "new\r\n" : "earlier");
-        EXPECT_EQ(wtest::files_in(L"D:\\WHOLE"), std::vector<std::wstring>{L"A.TXT"}) << "no scratch file stays";
+    std::vector<std::string> long_lines;
+    for (unsigned i = 0; i < 12; ++i) {
+        std::string line(dos::WRITE_BUFFER * 3 / 4 + i * 4099, '\0');
+        for (std::size_t k = 0; k < line.size(); ++k) line[k] = static_cast<char>('!' + (k * 7 + i * 13) % 90);
+        long_lines.push_back(line);
+    }
+    struct Case {
+        std::vector<std::string> lines;
+    } cases[] = {{{"new"}}, {long_lines}};
+    for (const Case& c : cases) {
+        std::string listing;
+        for (const std::string& line : c.lines) listing += line + "\r\n";
+        for (bool keep : {false, true}) {
+            ASSERT_TRUE(wtest::put(L"D:\\WHOLE\\A.TXT", "earlier"));
+            ASSERT_EQ(out->create("D:\\WHOLE\\A.TXT", nullptr), dos::OutFile::CREATED);
+            for (const std::string& line : c.lines) {
+                out->write_bytes(line.data(), line.size());
+                out->write("\n");
+            }
+            EXPECT_EQ(wtest::get(L"D:\\WHOLE\\A.TXT"), "earlier") << "while it is written";
+            EXPECT_EQ(out->close(keep), keep);
+            const std::string now = wtest::get(L"D:\\WHOLE\\A.TXT");
+            EXPECT_EQ(now.size(), keep ? listing.size() : 7u);
+            EXPECT_TRUE(now == (keep ? listing : "earlier")) << listing.size() << " bytes, kept " << keep;
+            EXPECT_EQ(wtest::files_in(L"D:\\WHOLE"), std::vector<std::wstring>{L"A.TXT"}) << "no scratch file stays";
+        }
     }
 }
 

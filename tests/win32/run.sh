@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds nglist.exe with MinGW-w64 and tests it under Wine, in a Wine prefix
 # of its own that is removed at the end:
-#   - the Windows tests, with D: mapped onto a temporary directory;
+#   - the Windows tests, with D: mapped onto a temporary directory, and
+#     the listings' once more on one processor (no writes behind);
 #   - the end-to-end tests of the Linux build, run against nglist.exe;
 #   - the sample converted by both builds, which must agree byte for byte
 #     but for the drive in the file line and the console's line ends;
@@ -67,6 +68,11 @@ fi
 wine_stop   # the next start sees the new drives
 
 ctest --test-dir build-win --output-on-failure
+# On one processor no thread writes behind: the listings once more so.
+taskset -c 0 wine build-win/tests/win32/host_test.exe --gtest_filter='Listing*' > "$work/pinned.out" ||
+  { cat "$work/pinned.out"; echo "listings on one processor failed"; exit 1; }
+echo "nglist.exe: listings on one processor, written at once"
+wine_stop   # a server it started would be held to that processor
 # What no test can see from within Wine: the links are still links, and
 # no scratch file of a listing was left behind.
 for link in file.txt dangling.txt dir.txt through; do
