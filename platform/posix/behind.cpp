@@ -1,6 +1,7 @@
 #include "behind.h"
 
 #include "../host.h"
+#include "../write_ring.h"
 #include "signals.h"
 
 #include <pthread.h>
@@ -17,71 +18,50 @@ namespace dos::posix {
 
 namespace {
 
-// A few buffers' worth ahead of the file: one being written, the others
-// filled meanwhile.  A slot's owner is null once forgotten.
-constexpr unsigned SLOTS = 3;
-struct Slot {
-    Behind* owner;
-    int fd;
-    std::size_t len;
-    char data[WRITE_BUFFER];
-};
-Slot slots[SLOTS];
-unsigned oldest = 0, queued = 0;   // the slots handed over and not yet written
-
-pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
+pthread_mutex_t mutex = PTHREAD_MUTEX_INITIALIZER;
 pthread_cond_t handed = PTHREAD_COND_INITIALIZER, done = PTHREAD_COND_INITIALIZER;
 enum { NOT_YET, RUNNING, NONE } writer = NOT_YET;
 
-// Waits on `cond` under the lock, for 50 ms at most: a signal does not end
-// a wait on a condition, so it is waited for in pieces.  False, without
-// waiting, once the run gives up (signals.h).
-bool wait_piece(pthread_cond_t* cond, bool listing) {
-    if (give_up(listing)) return false;
-    timespec until;
-    clock_gettime(CLOCK_REALTIME, &until);
-    until.tv_nsec += 50000000;
-    if (until.tv_nsec >= 1000000000) {
-        until.tv_nsec -= 1000000000;
-        ++until.tv_sec;
-    }
-    pthread_cond_timedwait(cond, &lock, &until);
-    return true;
-}
-
-int write_all(int fd, const char* s, std::size_t n) {
-    while (n) {
-        ssize_t put = ::write(fd, s, n);
-        if (put < 0) {
-            if (errno == EINTR) continue;
-            return errno;
+struct PosixSync {
+    using File = int;
+    using Owner = Behind;
+    static void lock() { pthread_mutex_lock(&mutex); }
+    static void unlock() { pthread_mutex_unlock(&mutex); }
+    static void wait_handed() { pthread_cond_wait(&handed, &mutex); }
+    static void tell_handed() { pthread_cond_signal(&handed); }
+    static void tell_done() { pthread_cond_broadcast(&done); }
+    // Waits for 50 ms at most: a signal does not end a wait on a
+    // condition, so it is waited for in pieces.  False, without waiting,
+    // once the run gives up (signals.h).
+    static bool wait_done(bool listing) {
+        if (give_up(listing)) return false;
+        timespec until;
+        clock_gettime(CLOCK_REALTIME, &until);
+        until.tv_nsec += 50000000;
+        if (until.tv_nsec >= 1000000000) {
+            until.tv_nsec -= 1000000000;
+            ++until.tv_sec;
         }
-        s += put;
-        n -= static_cast<std::size_t>(put);
+        pthread_cond_timedwait(&done, &mutex, &until);
+        return true;
     }
-    return 0;
-}
-
-void* write_slots(void*) {
-    pthread_mutex_lock(&lock);
-    for (;;) {
-        while (queued == 0) pthread_cond_wait(&handed, &lock);
-        Slot& s = slots[oldest];
-        // Nothing goes out after a failure, nor for a file forgotten.
-        const bool lost = !s.owner || s.owner->err != 0;
-        pthread_mutex_unlock(&lock);
-        const int e = lost ? 0 : write_all(s.fd, s.data, s.len);
-        pthread_mutex_lock(&lock);
-        // Forgotten meanwhile, its owner may be gone: it is not told.
-        if (Behind* b = s.owner) {
-            if (e) b->err = e;
-            --b->queued;
+    static int write_all(int fd, const char* s, std::size_t n) {
+        while (n) {
+            ssize_t put = ::write(fd, s, n);
+            if (put < 0) {
+                if (errno == EINTR) continue;
+                return errno;
+            }
+            s += put;
+            n -= static_cast<std::size_t>(put);
         }
-        oldest = (oldest + 1) % SLOTS;
-        --queued;
-        pthread_cond_broadcast(&done);
+        return 0;
     }
-}
+};
+
+WriteRing<PosixSync> ring;
+
+void* write_slots(void*) { ring.write_slots(); }
 
 // The writing thread takes none of the signals that end a run: they reach
 // the program's own thread, whose reads and writes they cut short.
@@ -121,55 +101,14 @@ bool regular(Behind& b) {
 }  // namespace
 
 int write_behind(Behind& b, const char* s, std::size_t n, bool listing, int* err) {
-    pthread_mutex_lock(&lock);
-    if (writer == NOT_YET) writer = processors_to_spare() && start_writer() ? RUNNING : NONE;
-    const bool ahead = writer == RUNNING && regular(b);
-    bool waiting = true;
-    while (ahead && n && !b.err && waiting) {
-        while (queued == SLOTS && (waiting = wait_piece(&done, listing))) {
-        }
-        if (!waiting) break;
-        // The one slot past those handed over is the caller's alone.
-        Slot& slot = slots[(oldest + queued) % SLOTS];
-        const std::size_t k = n < sizeof slot.data ? n : sizeof slot.data;
-        pthread_mutex_unlock(&lock);
-        slot.owner = &b;
-        slot.fd = b.fd;
-        slot.len = k;
-        std::memcpy(slot.data, s, k);
-        pthread_mutex_lock(&lock);
-        ++queued;
-        ++b.queued;
-        pthread_cond_signal(&handed);
-        s += k;
-        n -= k;
-    }
-    const int e = !ahead ? 0 : b.err ? b.err : waiting ? 0 : EINTR;
-    if (ahead) b.err = 0;   // told now: a later write is tried again
-    pthread_mutex_unlock(&lock);
-    if (e) *err = e;
-    return e ? -1 : ahead ? 1 : 0;
+    return ring.hand_over(b, b.fd, s, n, listing, err, [&] {
+        if (writer == NOT_YET) writer = processors_to_spare() && start_writer() ? RUNNING : NONE;
+        return writer == RUNNING && regular(b);
+    });
 }
 
-int wait_behind(Behind& b, bool listing) {
-    pthread_mutex_lock(&lock);
-    bool waiting = true;
-    while (b.queued && (waiting = wait_piece(&done, listing))) {
-    }
-    const int e = waiting ? b.err : GAVE_UP;
-    if (waiting) b.err = 0;   // told now
-    pthread_mutex_unlock(&lock);
-    return e;
-}
+int wait_behind(Behind& b, bool listing) { return ring.wait(b, listing); }
 
-void forget_behind(Behind& b) {
-    pthread_mutex_lock(&lock);
-    for (unsigned i = 0; i < queued; ++i) {
-        Slot& s = slots[(oldest + i) % SLOTS];
-        if (s.owner == &b) s.owner = nullptr;
-    }
-    b.queued = 0;
-    pthread_mutex_unlock(&lock);
-}
+void forget_behind(Behind& b) { ring.forget(b); }
 
 }  // namespace dos::posix
