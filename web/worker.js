@@ -36,9 +36,20 @@ class ErrorStream {
   write(bytes) {
     let data = bytes;
     if (this.rest.length) {
-      data = new Uint8Array(this.rest.length + bytes.length);
+      // Only the first piece of these bytes continues what the last write
+      // left: it alone is joined to it, not the whole write, which would
+      // copy all the progress text into new memory.
+      const cr = bytes.indexOf(0x0d), lf = bytes.indexOf(0x0a);
+      const ended = Math.min(cr < 0 ? bytes.length : cr, lf < 0 ? bytes.length : lf);
+      const first = bytes.subarray(0, Math.min(ended + 1, bytes.length));
+      data = new Uint8Array(this.rest.length + first.length);
       data.set(this.rest);
-      data.set(bytes, this.rest.length);
+      data.set(first, this.rest.length);
+      this.rest = new Uint8Array(0);
+      if (first.length < bytes.length) {
+        this.write(data);
+        data = bytes.subarray(first.length);
+      }
     }
     let start = 0;
     for (let end = data.indexOf(0x0a); end >= 0; end = data.indexOf(0x0a, start)) {
