@@ -307,7 +307,8 @@ const char* host_spelling(const char* path) {
     while (!win32::resolve_name(dos.c_str(), &r)) {
         std::size_t cut = dos.find_last_of("\\/");
         if (cut == std::string::npos || cut + 1 == dos.size()) return path;
-        rest.insert(0, "\\" + dos.substr(cut + 1));
+        rest.insert(0, dos, cut + 1);
+        rest.insert(0, 1, '\\');
         dos.erase(cut + 1);
     }
     // A last step the system would not take (A:B.NG) may be a match of the

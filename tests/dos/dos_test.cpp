@@ -423,7 +423,8 @@ private:
         tmp_.mkdir("g");
         std::string files;
         for (int i = 0; i < kRootEntries; ++i) {
-            std::string name = "g/F" + std::to_string(i) + ".BIN";
+            std::string name = "g/F";
+            name += std::to_string(i) + ".BIN";
             tmp_.write(name, "g");
             files += shell_quoted(tmp_ / name) + " ";
         }
