@@ -1,5 +1,6 @@
 #include "stream.h"
 
+#include "fnv.h"
 #include "format.h"
 #include "host.h"
 
@@ -93,7 +94,7 @@ struct Written {
     bool regular = false;             // nothing else is known again
     std::int64_t start = 0;           // the file's size when the run began
     std::uint64_t sent = 0;           // bytes handed over since
-    std::uint64_t head = 0xcbf29ce484222325u;   // FNV-1a of the first HEAD_CHECK of them
+    std::uint64_t head = FNV_START;   // FNV-1a of the first HEAD_CHECK of them
 };
 // Standard output's and standard error's; one for both where they are one file.
 Written written[2];
@@ -105,7 +106,7 @@ Written* written_by(const OutFile* f) {
 
 void note_sent(Written& w, const char* s, std::size_t n) {
     for (std::size_t i = 0; i < n && w.sent + i < HEAD_CHECK; ++i)
-        w.head = (w.head ^ static_cast<unsigned char>(s[i])) * 0x100000001b3u;
+        w.head = fnv_step(w.head, static_cast<unsigned char>(s[i]));
     w.sent += n;
 }
 
@@ -136,13 +137,13 @@ bool OutFile::shows_console(const char* path, const FileInfo& old, OutFile& out)
     host::identify(h, &info);
     bool same = info.size == w.start + static_cast<std::int64_t>(w.sent);
     // Its bytes from where the run's began: those before are not the run's.
-    std::uint64_t at = 0, hash = 0xcbf29ce484222325u;
+    std::uint64_t at = 0, hash = FNV_START;
     const std::uint64_t from = static_cast<std::uint64_t>(w.start), to = from + std::min<std::uint64_t>(w.sent, HEAD_CHECK);
     while (same && at < to) {
         long n = host::read(h, buf_, static_cast<std::size_t>(std::min<std::uint64_t>(to - at, sizeof buf_)), &err);
         if (n <= 0) break;
         for (long i = 0; i < n; ++i, ++at)
-            if (at >= from) hash = (hash ^ static_cast<unsigned char>(buf_[i])) * 0x100000001b3u;
+            if (at >= from) hash = fnv_step(hash, static_cast<unsigned char>(buf_[i]));
     }
     host::close(h);   // read only: its close loses nothing
     return same && at == to && hash == w.head;

@@ -1,6 +1,7 @@
 #include "entries.h"
 
 #include "../ascii.h"
+#include "../fnv.h"
 #include "../imitation/upper.h"
 
 #include <utility>
@@ -12,8 +13,8 @@ namespace {
 // Of the name's upper-case form: FNV-1a, its bits then mixed so that the
 // low ones, which pick the slot, depend on all of them.
 std::uint64_t hash_upper(std::string_view name) {
-    std::uint64_t h = 0xcbf29ce484222325u;
-    for (char c : name) h = (h ^ static_cast<unsigned char>(upcase(c))) * 0x100000001b3u;
+    std::uint64_t h = FNV_START;
+    for (char c : name) h = fnv_step(h, static_cast<unsigned char>(upcase(c)));
     h ^= h >> 33;
     h *= 0xff51afd7ed558ccdu;
     h ^= h >> 33;
