@@ -924,6 +924,26 @@ TEST_F(CliWhole, AFailedWriteLeavesTheEarlierListingAndTheRunGoesOn) {
     }
 }
 
+// The last chance a network file system has to say that writes failed is
+// the close: the listing is not written, whether it is new or replaces one.
+TEST_F(CliWhole, AListingWhoseCloseFailsIsNotWritten) {
+    if (!faults_reach()) GTEST_SKIP() << "no faults reach this program";
+    tmp.mkdir("list");
+    tmp.write("list/a.ng", database("a\n"));
+    for (const bool earlier : {false, true}) {
+        if (earlier) tmp.write("list/A.TXT", "earlier");
+        Console console;
+        console.faults = {{"FAULTS_CLOSE_IN", tmp / "list"}};
+        Outcome r = nglist(tmp, tmp / "list", {"A.NG"}, console);
+        EXPECT_EQ(r.status, 1) << earlier;
+        EXPECT_EQ(r.err, "0 \r" + kClear + "nglist: cannot write " + named("list/A.TXT") + ": " + std::strerror(EIO) + "\n")
+            << earlier;
+        if (earlier) EXPECT_EQ(tmp.read("list/A.TXT"), "earlier");
+        else EXPECT_FALSE(tmp.exists("list/A.TXT"));
+        EXPECT_EQ(scratch("list"), std::vector<std::string>{}) << earlier;
+    }
+}
+
 TEST_F(CliWhole, AReadThatFailsIsSaidAndLeavesTheEarlierListing) {
     if (!faults_reach()) GTEST_SKIP() << "no faults reach this program";
     // The last byte a space run's count, which comes in a read of its own.

@@ -256,14 +256,15 @@ Listing::Kept give_name(ListingState& l, int* err) {
         at_scratch = make_scratch(l, fd) == 0;
         if (!at_scratch) e = errno;
     }
+    // A close that fails is a write that failed (a network file system
+    // says so there), whatever name the file has by then.
     const int closed = posix::close_out(fd, &l.behind, true);
-    if (!e) e = closed;
-    if (at_scratch && !e && ::renameat(l.dir, l.scratch.c_str(), l.dir, l.name.c_str()) != 0) e = errno;
-    if (e && at_name) ::unlinkat(l.dir, l.name.c_str(), 0);
-    if (e && at_scratch) ::unlinkat(l.dir, l.scratch.c_str(), 0);
-    if (e) {
-        *err = e;
-        return Listing::NOT_NAMED;
+    if (!e && !closed && at_scratch && ::renameat(l.dir, l.scratch.c_str(), l.dir, l.name.c_str()) != 0) e = errno;
+    if ((e || closed) && at_name) ::unlinkat(l.dir, l.name.c_str(), 0);
+    if ((e || closed) && at_scratch) ::unlinkat(l.dir, l.scratch.c_str(), 0);
+    if (e || closed) {
+        *err = e ? e : closed;
+        return e ? Listing::NOT_NAMED : Listing::NOT_WRITTEN;
     }
     posix::note_created(l.host_dir, l.name);
     return Listing::KEPT;

@@ -16,6 +16,10 @@
 //
 //   FAULTS_CHMOD_ERRNO=E     every chmod, fchmod and fchmodat fails with E
 //
+//   FAULTS_CLOSE_IN=DIR      closing a file open for writing in DIR (named
+//                            or not) closes it, then says EIO, as a network
+//                            file system does when the last writes failed
+//
 // A file is known by what stat() says of PATH when the program starts.
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -27,6 +31,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -62,6 +68,10 @@ Target read_file, write_file;
 long read_after = 0, read_errno = EIO;
 long write_skip = 0, write_times = LONG_MAX, write_errno = ENOSPC;
 long chmod_errno = 0;
+// DIR's real path and a slash, or empty.  Plain bytes: close() is called
+// while the loader runs, before any constructor of ours.
+char close_in[PATH_MAX + 1];
+std::size_t close_len = 0;
 std::atomic<long> writes{0};   // to write_file so far; the writing may be any thread's
 
 __attribute__((constructor)) void start() {
@@ -73,6 +83,26 @@ __attribute__((constructor)) void start() {
     write_times = number("FAULTS_WRITE_TIMES", LONG_MAX);
     write_errno = number("FAULTS_WRITE_ERRNO", ENOSPC);
     chmod_errno = number("FAULTS_CHMOD_ERRNO", 0);
+    const char* dir = std::getenv("FAULTS_CLOSE_IN");
+    if (dir && *dir && ::realpath(dir, close_in)) {
+        close_len = std::strlen(close_in);
+        close_in[close_len++] = '/';
+    }
+}
+
+// Whether fd is a file open for writing directly in close_in.  An unnamed
+// one reads as "DIR/#123 (deleted)".
+bool closes_badly(int fd) {
+    if (!close_len) return false;
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) return false;
+    char link[PATH_MAX];
+    char self[32];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+    const ssize_t n = ::readlink(self, link, sizeof link - 1);
+    if (n <= 0) return false;
+    link[n] = 0;
+    return std::strncmp(link, close_in, close_len) == 0 && !std::strchr(link + close_len, '/');
 }
 
 template <class F>
@@ -107,6 +137,17 @@ ssize_t write(int fd, const void* buf, size_t n) {
         }
     }
     return real(fd, buf, n);
+}
+
+int close(int fd) {
+    static const auto real = next<int (*)(int)>("close");
+    const bool bad = closes_badly(fd);
+    const int r = real(fd);
+    if (r == 0 && bad) {
+        errno = EIO;
+        return -1;
+    }
+    return r;
 }
 
 int chmod(const char* path, mode_t mode) {
