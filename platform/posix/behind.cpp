@@ -101,9 +101,13 @@ bool regular(Behind& b) {
 }  // namespace
 
 int write_behind(Behind& b, const char* s, std::size_t n, bool listing, int* err) {
+    // The writer starts at the first regular file's write behind: until
+    // then the process stays one thread, whose calls on descriptors the
+    // system serves the quicker way.
     return ring.hand_over(b, b.fd, s, n, listing, err, [&] {
+        if (!regular(b)) return false;
         if (writer == NOT_YET) writer = processors_to_spare() && start_writer() ? RUNNING : NONE;
-        return writer == RUNNING && regular(b);
+        return writer == RUNNING;
     });
 }
 
