@@ -147,78 +147,95 @@ inline std::size_t store_listing(const typename L::Kinds& k, std::uint64_t count
     return at;
 }
 
-// The shown count as the block scan keeps it from line end to line end:
-// the fields of its Countdown that each line end uses, each a scalar of
-// its own, so that all of them stay in registers through the stores to
-// the progress text (which could alias a Countdown in memory).
-struct Shown {
-    std::int64_t value, floor;
-    std::uint64_t low, head0, head1;
-    std::size_t head_len, shift, tail, length;
-    explicit Shown(const Countdown& c)
-        : value(c.value), floor(c.floor), low(c.low), head_len(c.head_len), shift(8 * c.zeros), tail(c.tail),
-          length(c.length) {
-        std::memcpy(&head0, c.head, 8);
-        std::memcpy(&head1, c.head + 8, 8);
+// The last three digits of a count of 1000 or more and the end of its
+// text, " \r", in one 8-byte copy for each value of them (the three bytes
+// after are zeros, which the next text overwrites).
+struct LastDigits {
+    char at[1000][8];
+    constexpr LastDigits() : at() {
+        for (unsigned n = 0; n < 1000; ++n) {
+            at[n][0] = static_cast<char>('0' + n / 100);
+            at[n][1] = static_cast<char>('0' + n / 10 % 10);
+            at[n][2] = static_cast<char>('0' + n % 10);
+            at[n][3] = ' ';
+            at[n][4] = '\r';
+        }
     }
 };
+alignas(64) inline constexpr LastDigits LAST_DIGITS;
 
-// Stores the text of the count in s at t; moves t past it.
-inline void store_shown(const Shown& s, char*& t) {
-    std::memcpy(t, &s.head0, 8);
-    std::memcpy(t + 8, &s.head1, 8);
-    std::uint64_t text = s.low | DIGIT_ONES * '0';
+// The counts from 1000 up and below 10^11 as the block scan shows most of
+// them: the text of the count's thousands, kept from line end to line
+// end, and LAST_DIGITS' entry for the rest.  A thousand's counts all have
+// as many digits, and a block's line ends lie within 64 counts, so most
+// blocks' line ends take two stores each and no test at all.
+struct Thousands {
+    std::int64_t base;       // the first count of the thousand, a multiple of 1000
+    std::uint64_t digits;    // the thousands' digits, as countdown_digits() gives them
+    std::uint64_t text;      // their text, as it is stored
+    std::size_t length;      // the length of a count's whole text
+};
+
+// A thousand that no count lies in, before the first is worked out.
+constexpr Thousands NO_THOUSAND = {INT64_MIN / 2, 0, 0, 0};
+constexpr std::int64_t THOUSANDS_END = 100000000000;
+
+// Moves t to the count v, from 1000 up and below THOUSANDS_END: the next
+// thousand down takes one off the digits, any other is worked out afresh.
+inline void thousands_to(Thousands& t, std::int64_t v) {
+    const std::int64_t base = v - v % 1000;
+    std::uint64_t d;
+    if (base == t.base - 1000) {
+        d = t.digits - 1;
+        d -= ((d >> 7) & DIGIT_ONES) * 0xF6;
+    } else {
+        d = countdown_digits(static_cast<std::uint64_t>(base / 1000));
+    }
+    // The thousands are 1 or more: their digits are never all zeros.
+    const unsigned zeros = static_cast<unsigned>(__builtin_clzll(d)) / 8;
+    std::uint64_t text = d | DIGIT_ONES * '0';
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-    text <<= s.shift;
+    text <<= 8 * zeros;
 #else
-    text = __builtin_bswap64(text) >> s.shift;
+    text = __builtin_bswap64(text) >> 8 * zeros;
 #endif
-    std::memcpy(t + s.head_len, &text, 8);
-    std::memcpy(t + s.tail, " \r", 2);
-    t += s.length;
+    t = {base, d, text, 8 - zeros + 5};
+}
+
+// Stores the text of the count base + k (k below 1000) at p; moves p past it.
+inline void thousands_store(const Thousands& t, std::uint64_t k, char*& p) {
+    std::memcpy(p, &t.text, 8);
+    std::memcpy(p + t.length - 5, LAST_DIGITS.at[k], 8);
+    p += t.length;
 }
 
 // Stores at `progress` the count shown after each line end of a block:
 // bit i of `ends` stands for a line end at its byte i, and `left` is the
-// count at its first byte.  The first line end of the block takes
-// countdown.h's step, since its line may be of any length, and a new
-// layout is worked out into `layout`, which keeps it for the rest of the
-// run.  Each later one is less than a block after the one before: where
-// the block's last count stays above the layout's floor, as it nearly
-// always does, that distance comes off the digits with no test at all.
-inline void store_progress(std::uint64_t ends, std::int64_t left, Countdown& layout, Shown& s, char*& progress) {
-    if (!ends) return;
+// count at its first byte.  Where the block's counts all lie in the
+// thousand of `th`, each line end takes its two stores; else each is
+// looked at on its own, a new thousand is worked out where it falls in
+// none, and a count outside the thousands' range moves `count` to it as
+// the byte scan does.  That last path is the only one that reads or
+// writes memory besides the text, and the only one that moves `count`:
+// its value and digits stay the pair that they were, which is all its
+// next step needs.
+inline void store_progress(std::uint64_t ends, std::int64_t left, Countdown& count, Thousands& th, char*& progress) {
     char* t = progress;
     const std::int64_t after = left - 1;   // the count after a line end at byte 0
-    auto step = [&](std::int64_t v) {
-        if (!countdown_step(s.value, s.low, s.floor, v)) {
-            layout = countdown_of(v);
-            s = Shown(layout);
-        }
-        store_shown(s, t);
-    };
-    unsigned last = static_cast<unsigned>(__builtin_ctzll(ends));   // the last line end's byte
-    const std::uint64_t less = static_cast<std::uint64_t>(s.value - (after - last));
-    if (__builtin_expect(less < 100 && after - last >= s.floor, 1)) {
-        const std::uint64_t d = s.low - SHORT_DIGITS.of[less];
-        s.low = d - ((d >> 7) & DIGIT_ONES) * 0xF6;
-        s.value = after - last;
-        store_shown(s, t);
+    const std::uint64_t r = static_cast<std::uint64_t>(after - th.base);
+    if (__builtin_expect(r - 63 < 1000 - 63, 1)) {
+        for (std::uint64_t m = ends; m; m &= m - 1) thousands_store(th, r - __builtin_ctzll(m), t);
     } else {
-        step(after - last);
-    }
-    std::uint64_t m = ends & (ends - 1);
-    if (__builtin_expect(after - 63 >= s.floor, 1)) {
-        for (; m; m &= m - 1) {
-            const unsigned i = static_cast<unsigned>(__builtin_ctzll(m));
-            const std::uint64_t d = s.low - SHORT_DIGITS.of[i - last];
-            s.low = d - ((d >> 7) & DIGIT_ONES) * 0xF6;
-            last = i;
-            store_shown(s, t);
+        for (std::uint64_t m = ends; m; m &= m - 1) {
+            const std::int64_t v = after - __builtin_ctzll(m);
+            if (v >= 1000 && v < THOUSANDS_END) {
+                if (static_cast<std::uint64_t>(v - th.base) >= 1000) thousands_to(th, v);
+                thousands_store(th, static_cast<std::uint64_t>(v - th.base), t);
+            } else {
+                countdown_to(count, v);
+                t += countdown_text(count, t);
+            }
         }
-        s.value = after - last;
-    } else {
-        for (; m; m &= m - 1) step(after - __builtin_ctzll(m));
     }
     progress = t;
 }
@@ -244,15 +261,14 @@ void scan_blocks(Scan& scan) {
     char* const out_last = c.listing_end - listing_room(B);
     char* const progress_last = c.progress_end - progress_room(B);
     char* progress = c.progress;
-    Countdown* const layout = &scan.count;
-    Shown shown(*layout);
+    Thousands thousands = NO_THOUSAND;
     std::size_t skip = 0;   // the block's first byte is the count of the last block's run
     while (in <= in_last && out <= out_last && progress <= progress_last) {
         typename L::Kinds k;
         L::classify(in, k);
         const std::uint64_t counts = run_counts(k.runs, skip);
         const std::size_t at = store_listing<L>(k, counts, in, skip, out);
-        store_progress(k.ends & ~counts, c.left_at_start - (in - c.start), *layout, shown, progress);
+        store_progress(k.ends & ~counts, c.left_at_start - (in - c.start), scan.count, thousands, progress);
         const std::size_t done = at < B ? at : B;
         out += B - done;
         skip = at - done;   // 1 when the last byte was a run's code
@@ -261,8 +277,6 @@ void scan_blocks(Scan& scan) {
     c.next = in + skip;
     c.listing = out;
     c.progress = progress;
-    c.count = *layout;
-    c.count.value = shown.value;
-    c.count.low = shown.low;
+    c.count = scan.count;
     scan = c;
 }
