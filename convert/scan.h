@@ -98,8 +98,10 @@ inline unsigned bit_count(std::uint64_t x) {
 
 // Below this many non-characters in a block, each is given the rest of the
 // block translated, with no test of how many characters come before it:
-// in blocks of long lines the test would go either way.
-constexpr unsigned FEW = 4;
+// in blocks of long lines the test would go either way.  No more than
+// three: blocks of short lines hold some three to six, and the count's own
+// test would go either way among them.
+constexpr unsigned FEW = 3;
 
 // From this many non-characters on, a block's listing is stored in one
 // pass (the lanes' place()) rather than a non-character at a time.
