@@ -151,16 +151,19 @@ inline std::size_t store_listing(const typename L::Kinds& k, std::uint64_t count
 
 // The last three digits of a count of 1000 or more and the end of its
 // text, " \r", in one 8-byte copy for each value of them (the three bytes
-// after are zeros, which the next text overwrites).
+// after are zeros, which the next text overwrites).  Entry j holds 999 - j,
+// so that the line ends of a block, whose counts go down as their places
+// go up, find theirs at their place from the entry of its first byte.
 struct LastDigits {
     char at[1000][8];
     constexpr LastDigits() : at() {
-        for (unsigned n = 0; n < 1000; ++n) {
-            at[n][0] = static_cast<char>('0' + n / 100);
-            at[n][1] = static_cast<char>('0' + n / 10 % 10);
-            at[n][2] = static_cast<char>('0' + n % 10);
-            at[n][3] = ' ';
-            at[n][4] = '\r';
+        for (unsigned j = 0; j < 1000; ++j) {
+            const unsigned n = 999 - j;
+            at[j][0] = static_cast<char>('0' + n / 100);
+            at[j][1] = static_cast<char>('0' + n / 10 % 10);
+            at[j][2] = static_cast<char>('0' + n % 10);
+            at[j][3] = ' ';
+            at[j][4] = '\r';
         }
     }
 };
@@ -204,16 +207,17 @@ inline void thousands_to(Thousands& t, std::int64_t v) {
     t = {base, d, text, 8 - zeros + 5};
 }
 
-// Stores the text of the count base + k (k below 1000) at p; moves p past it.
-inline void thousands_store(const Thousands& t, std::uint64_t k, char*& p) {
+// Stores at p the text of the count of t's thousand whose last digits
+// are `last`, LAST_DIGITS' entry; moves p past it.
+inline void thousands_store(const Thousands& t, const char* last, char*& p) {
     std::memcpy(p, &t.text, 8);
-    std::memcpy(p + t.length - 5, LAST_DIGITS.at[k], 8);
+    std::memcpy(p + t.length - 5, last, 8);
     p += t.length;
 }
 
 // Stores at `progress` the count shown after each line end of a block:
-// bit i of `ends` stands for a line end at its byte i, and `left` is the
-// count at its first byte.  Where the block's counts all lie in the
+// bit i of `ends` stands for a line end at its byte i, and `after` is the
+// count after a line end at its first byte.  Where the block's counts all lie in the
 // thousand of `th`, each line end takes its two stores; else each is
 // looked at on its own, a new thousand is worked out where it falls in
 // none, and a count outside the thousands' range moves `count` to it as
@@ -221,18 +225,20 @@ inline void thousands_store(const Thousands& t, std::uint64_t k, char*& p) {
 // writes memory besides the text, and the only one that moves `count`:
 // its value and digits stay the pair that they were, which is all its
 // next step needs.
-inline void store_progress(std::uint64_t ends, std::int64_t left, Countdown& count, Thousands& th, char*& progress) {
+inline void store_progress(std::uint64_t ends, std::int64_t after, Countdown& count, Thousands& th,
+                           char*& progress) {
     char* t = progress;
-    const std::int64_t after = left - 1;   // the count after a line end at byte 0
     const std::uint64_t r = static_cast<std::uint64_t>(after - th.base);
     if (__builtin_expect(r - 63 < 1000 - 63, 1)) {
-        for (std::uint64_t m = ends; m; m &= m - 1) thousands_store(th, r - __builtin_ctzll(m), t);
+        const char(*const first)[8] = LAST_DIGITS.at + (999 - r);
+        for (std::uint64_t m = ends; m; m &= m - 1)
+            thousands_store(th, first[static_cast<unsigned>(__builtin_ctzll(m))], t);
     } else {
         for (std::uint64_t m = ends; m; m &= m - 1) {
             const std::int64_t v = after - __builtin_ctzll(m);
             if (v >= 1000 && v < THOUSANDS_END) {
                 if (static_cast<std::uint64_t>(v - th.base) >= 1000) thousands_to(th, v);
-                thousands_store(th, static_cast<std::uint64_t>(v - th.base), t);
+                thousands_store(th, LAST_DIGITS.at[999 - (v - th.base)], t);
             } else {
                 countdown_to(count, v);
                 t += countdown_text(count, t);
@@ -265,16 +271,19 @@ void scan_blocks(Scan& scan) {
     char* progress = c.progress;
     Thousands thousands = NO_THOUSAND;
     std::size_t skip = 0;   // the block's first byte is the count of the last block's run
+    // The count after a line end at the block's first byte.
+    std::int64_t after = c.left_at_start - 1 - (in - c.start);
     while (in <= in_last && out <= out_last && progress <= progress_last) {
         typename L::Kinds k;
         L::classify(in, k);
         const std::uint64_t counts = run_counts(k.runs, skip);
         const std::size_t at = store_listing<L>(k, counts, in, skip, out);
-        store_progress(k.ends & ~counts, c.left_at_start - (in - c.start), scan.count, thousands, progress);
+        store_progress(k.ends & ~counts, after, scan.count, thousands, progress);
         const std::size_t done = at < B ? at : B;
         out += B - done;
         skip = at - done;   // 1 when the last byte was a run's code
         in += B;
+        after -= B;
     }
     c.next = in + skip;
     c.listing = out;
