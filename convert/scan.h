@@ -175,7 +175,7 @@ alignas(64) inline constexpr LastDigits LAST_DIGITS;
 // as many digits, and a block's line ends lie within 64 counts, so most
 // blocks' line ends take two stores each and no test at all.
 struct Thousands {
-    std::int64_t base;       // the first count of the thousand, a multiple of 1000
+    std::int64_t top;        // the last count of the thousand, 999 more than a multiple of 1000
     std::uint64_t digits;    // the thousands' digits, as countdown_digits() gives them
     std::uint64_t text;      // their text, as it is stored
     std::size_t length;      // the length of a count's whole text
@@ -188,13 +188,13 @@ constexpr std::int64_t THOUSANDS_END = 100000000000;
 // Moves t to the count v, from 1000 up and below THOUSANDS_END: the next
 // thousand down takes one off the digits, any other is worked out afresh.
 inline void thousands_to(Thousands& t, std::int64_t v) {
-    const std::int64_t base = v - v % 1000;
+    const std::int64_t top = v - v % 1000 + 999;
     std::uint64_t d;
-    if (base == t.base - 1000) {
+    if (top == t.top - 1000) {
         d = t.digits - 1;
         d -= ((d >> 7) & DIGIT_ONES) * 0xF6;
     } else {
-        d = countdown_digits(static_cast<std::uint64_t>(base / 1000));
+        d = countdown_digits(static_cast<std::uint64_t>(v / 1000));
     }
     // The thousands are 1 or more: their digits are never all zeros.
     const unsigned zeros = static_cast<unsigned>(__builtin_clzll(d)) / 8;
@@ -204,7 +204,7 @@ inline void thousands_to(Thousands& t, std::int64_t v) {
 #else
     text = __builtin_bswap64(text) >> 8 * zeros;
 #endif
-    t = {base, d, text, 8 - zeros + 5};
+    t = {top, d, text, 8 - zeros + 5};
 }
 
 // Stores at p the text of the count of t's thousand whose last digits
@@ -228,17 +228,18 @@ inline void thousands_store(const Thousands& t, const char* last, char*& p) {
 inline void store_progress(std::uint64_t ends, std::int64_t after, Countdown& count, Thousands& th,
                            char*& progress) {
     char* t = progress;
-    const std::uint64_t r = static_cast<std::uint64_t>(after - th.base);
-    if (__builtin_expect(r - 63 < 1000 - 63, 1)) {
-        const char(*const first)[8] = LAST_DIGITS.at + (999 - r);
+    // The entry of a line end at the block's first byte.
+    const std::uint64_t first = static_cast<std::uint64_t>(th.top - after);
+    if (__builtin_expect(first < 1000 - 63, 1)) {
+        const char(*const at)[8] = LAST_DIGITS.at + first;
         for (std::uint64_t m = ends; m; m &= m - 1)
-            thousands_store(th, first[static_cast<unsigned>(__builtin_ctzll(m))], t);
+            thousands_store(th, at[static_cast<unsigned>(__builtin_ctzll(m))], t);
     } else {
         for (std::uint64_t m = ends; m; m &= m - 1) {
             const std::int64_t v = after - __builtin_ctzll(m);
             if (v >= 1000 && v < THOUSANDS_END) {
-                if (static_cast<std::uint64_t>(v - th.base) >= 1000) thousands_to(th, v);
-                thousands_store(th, LAST_DIGITS.at[999 - (v - th.base)], t);
+                if (static_cast<std::uint64_t>(th.top - v) >= 1000) thousands_to(th, v);
+                thousands_store(th, LAST_DIGITS.at[th.top - v], t);
             } else {
                 countdown_to(count, v);
                 t += countdown_text(count, t);
