@@ -217,14 +217,13 @@ inline void thousands_store(const Thousands& t, const char* last, char*& p) {
 
 // Stores at `progress` the count shown after each line end of a block:
 // bit i of `ends` stands for a line end at its byte i, and `after` is the
-// count after a line end at its first byte.  Where the block's counts all lie in the
-// thousand of `th`, each line end takes its two stores; else each is
-// looked at on its own, a new thousand is worked out where it falls in
-// none, and a count outside the thousands' range moves `count` to it as
-// the byte scan does.  That last path is the only one that reads or
-// writes memory besides the text, and the only one that moves `count`:
-// its value and digits stay the pair that they were, which is all its
-// next step needs.
+// count after a line end at its first byte.  Where the block's counts all
+// lie in the thousand of `th`, each line end takes its two stores; else
+// each is looked at on its own, a new thousand is worked out where it
+// falls in none, and a count outside the thousands' range moves `count`
+// to it as the byte scan does.  Only that last way touches `count`, in
+// memory: its value and digits stay the pair that they were, which is all
+// that its next step needs, however many counts were shown the other way.
 inline void store_progress(std::uint64_t ends, std::int64_t after, Countdown& count, Thousands& th,
                            char*& progress) {
     char* t = progress;
