@@ -98,8 +98,10 @@ inline unsigned bit_count(std::uint64_t x) {
 
 // Below this many non-characters in a block, each is given the rest of the
 // block translated, with no test of how many characters come before it:
-// in blocks of long lines the test would go either way.
-constexpr unsigned FEW = 4;
+// in blocks of long lines the test would go either way.  No more than
+// three: blocks of short lines hold some three to six, and the count's own
+// test would go either way among them.
+constexpr unsigned FEW = 3;
 
 // From this many non-characters on, a block's listing is stored in one
 // pass (the lanes' place()) rather than a non-character at a time.
@@ -147,78 +149,101 @@ inline std::size_t store_listing(const typename L::Kinds& k, std::uint64_t count
     return at;
 }
 
-// The shown count as the block scan keeps it from line end to line end:
-// the fields of its Countdown that each line end uses, each a scalar of
-// its own, so that all of them stay in registers through the stores to
-// the progress text (which could alias a Countdown in memory).
-struct Shown {
-    std::int64_t value, floor;
-    std::uint64_t low, head0, head1;
-    std::size_t head_len, shift, tail, length;
-    explicit Shown(const Countdown& c)
-        : value(c.value), floor(c.floor), low(c.low), head_len(c.head_len), shift(8 * c.zeros), tail(c.tail),
-          length(c.length) {
-        std::memcpy(&head0, c.head, 8);
-        std::memcpy(&head1, c.head + 8, 8);
+// The last three digits of a count of 1000 or more and the end of its
+// text, " \r", in one 8-byte copy for each value of them (the three bytes
+// after are zeros, which the next text overwrites).  Entry j holds 999 - j,
+// so that the line ends of a block, whose counts go down as their places
+// go up, find theirs at their place from the entry of its first byte.
+struct LastDigits {
+    char at[1000][8];
+    constexpr LastDigits() : at() {
+        for (unsigned j = 0; j < 1000; ++j) {
+            const unsigned n = 999 - j;
+            at[j][0] = static_cast<char>('0' + n / 100);
+            at[j][1] = static_cast<char>('0' + n / 10 % 10);
+            at[j][2] = static_cast<char>('0' + n % 10);
+            at[j][3] = ' ';
+            at[j][4] = '\r';
+        }
     }
 };
+alignas(64) inline constexpr LastDigits LAST_DIGITS;
 
-// Stores the text of the count in s at t; moves t past it.
-inline void store_shown(const Shown& s, char*& t) {
-    std::memcpy(t, &s.head0, 8);
-    std::memcpy(t + 8, &s.head1, 8);
-    std::uint64_t text = s.low | DIGIT_ONES * '0';
+// The counts from 1000 up and below 10^11 as the block scan shows most of
+// them: the text of the count's thousands, kept from line end to line
+// end, and LAST_DIGITS' entry for the rest.  A thousand's counts all have
+// as many digits, and a block's line ends lie within 64 counts, so most
+// blocks' line ends take two stores each and no test at all.
+struct Thousands {
+    std::int64_t top;        // the last count of the thousand, 999 more than a multiple of 1000
+    std::uint64_t digits;    // the thousands' digits, as countdown_digits() gives them
+    std::uint64_t text;      // their text, as it is stored
+    std::size_t length;      // the length of a count's whole text
+};
+
+// A thousand that no count lies in, before the first is worked out.
+constexpr Thousands NO_THOUSAND = {INT64_MIN / 2, 0, 0, 0};
+constexpr std::int64_t THOUSANDS_END = 100000000000;
+
+// Moves t to the count v, from 1000 up and below THOUSANDS_END: the next
+// thousand down takes one off the digits, any other is worked out afresh.
+inline void thousands_to(Thousands& t, std::int64_t v) {
+    const std::int64_t top = v - v % 1000 + 999;
+    std::uint64_t d;
+    if (top == t.top - 1000) {
+        d = t.digits - 1;
+        d -= ((d >> 7) & DIGIT_ONES) * 0xF6;
+    } else {
+        d = countdown_digits(static_cast<std::uint64_t>(v / 1000));
+    }
+    // The thousands are 1 or more: their digits are never all zeros.
+    const unsigned zeros = static_cast<unsigned>(__builtin_clzll(d)) / 8;
+    std::uint64_t text = d | DIGIT_ONES * '0';
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-    text <<= s.shift;
+    text <<= 8 * zeros;
 #else
-    text = __builtin_bswap64(text) >> s.shift;
+    text = __builtin_bswap64(text) >> 8 * zeros;
 #endif
-    std::memcpy(t + s.head_len, &text, 8);
-    std::memcpy(t + s.tail, " \r", 2);
-    t += s.length;
+    t = {top, d, text, 8 - zeros + 5};
+}
+
+// Stores at p the text of the count of t's thousand whose last digits
+// are `last`, LAST_DIGITS' entry; moves p past it.
+inline void thousands_store(const Thousands& t, const char* last, char*& p) {
+    std::memcpy(p, &t.text, 8);
+    std::memcpy(p + t.length - 5, last, 8);
+    p += t.length;
 }
 
 // Stores at `progress` the count shown after each line end of a block:
-// bit i of `ends` stands for a line end at its byte i, and `left` is the
-// count at its first byte.  The first line end of the block takes
-// countdown.h's step, since its line may be of any length, and a new
-// layout is worked out into `layout`, which keeps it for the rest of the
-// run.  Each later one is less than a block after the one before: where
-// the block's last count stays above the layout's floor, as it nearly
-// always does, that distance comes off the digits with no test at all.
-inline void store_progress(std::uint64_t ends, std::int64_t left, Countdown& layout, Shown& s, char*& progress) {
-    if (!ends) return;
+// bit i of `ends` stands for a line end at its byte i, and `after` is the
+// count after a line end at its first byte.  Where the block's counts all
+// lie in the thousand of `th`, each line end takes its two stores; else
+// each is looked at on its own, a new thousand is worked out where it
+// falls in none, and a count outside the thousands' range moves `count`
+// to it as the byte scan does.  Only that last way touches `count`, in
+// memory: its value and digits stay the pair that they were, which is all
+// that its next step needs, however many counts were shown the other way.
+inline void store_progress(std::uint64_t ends, std::int64_t after, Countdown& count, Thousands& th,
+                           char*& progress) {
     char* t = progress;
-    const std::int64_t after = left - 1;   // the count after a line end at byte 0
-    auto step = [&](std::int64_t v) {
-        if (!countdown_step(s.value, s.low, s.floor, v)) {
-            layout = countdown_of(v);
-            s = Shown(layout);
-        }
-        store_shown(s, t);
-    };
-    unsigned last = static_cast<unsigned>(__builtin_ctzll(ends));   // the last line end's byte
-    const std::uint64_t less = static_cast<std::uint64_t>(s.value - (after - last));
-    if (__builtin_expect(less < 100 && after - last >= s.floor, 1)) {
-        const std::uint64_t d = s.low - SHORT_DIGITS.of[less];
-        s.low = d - ((d >> 7) & DIGIT_ONES) * 0xF6;
-        s.value = after - last;
-        store_shown(s, t);
+    // The entry of a line end at the block's first byte.
+    const std::uint64_t first = static_cast<std::uint64_t>(th.top - after);
+    if (__builtin_expect(first < 1000 - 63, 1)) {
+        const char(*const at)[8] = LAST_DIGITS.at + first;
+        for (std::uint64_t m = ends; m; m &= m - 1)
+            thousands_store(th, at[static_cast<unsigned>(__builtin_ctzll(m))], t);
     } else {
-        step(after - last);
-    }
-    std::uint64_t m = ends & (ends - 1);
-    if (__builtin_expect(after - 63 >= s.floor, 1)) {
-        for (; m; m &= m - 1) {
-            const unsigned i = static_cast<unsigned>(__builtin_ctzll(m));
-            const std::uint64_t d = s.low - SHORT_DIGITS.of[i - last];
-            s.low = d - ((d >> 7) & DIGIT_ONES) * 0xF6;
-            last = i;
-            store_shown(s, t);
+        for (std::uint64_t m = ends; m; m &= m - 1) {
+            const std::int64_t v = after - __builtin_ctzll(m);
+            if (v >= 1000 && v < THOUSANDS_END) {
+                if (static_cast<std::uint64_t>(th.top - v) >= 1000) thousands_to(th, v);
+                thousands_store(th, LAST_DIGITS.at[th.top - v], t);
+            } else {
+                countdown_to(count, v);
+                t += countdown_text(count, t);
+            }
         }
-        s.value = after - last;
-    } else {
-        for (; m; m &= m - 1) step(after - __builtin_ctzll(m));
     }
     progress = t;
 }
@@ -244,25 +269,25 @@ void scan_blocks(Scan& scan) {
     char* const out_last = c.listing_end - listing_room(B);
     char* const progress_last = c.progress_end - progress_room(B);
     char* progress = c.progress;
-    Countdown* const layout = &scan.count;
-    Shown shown(*layout);
+    Thousands thousands = NO_THOUSAND;
     std::size_t skip = 0;   // the block's first byte is the count of the last block's run
+    // The count after a line end at the block's first byte.
+    std::int64_t after = c.left_at_start - 1 - (in - c.start);
     while (in <= in_last && out <= out_last && progress <= progress_last) {
         typename L::Kinds k;
         L::classify(in, k);
         const std::uint64_t counts = run_counts(k.runs, skip);
         const std::size_t at = store_listing<L>(k, counts, in, skip, out);
-        store_progress(k.ends & ~counts, c.left_at_start - (in - c.start), *layout, shown, progress);
+        store_progress(k.ends & ~counts, after, scan.count, thousands, progress);
         const std::size_t done = at < B ? at : B;
         out += B - done;
         skip = at - done;   // 1 when the last byte was a run's code
         in += B;
+        after -= B;
     }
     c.next = in + skip;
     c.listing = out;
     c.progress = progress;
-    c.count = *layout;
-    c.count.value = shown.value;
-    c.count.low = shown.low;
+    c.count = scan.count;
     scan = c;
 }

@@ -213,13 +213,15 @@ TEST_P(Body, DecodesTheSameWhereverAReadEnds) {
     }
 }
 
-// The progress count keeps its text across every power of ten and 10^8,
-// where the digits kept from line to line carry into the head.
+// The progress count keeps its text across every power of ten, every
+// thousand, 10^8, where the digits kept from line to line carry into the
+// head, and 10^11, above which the block scan keeps no thousands.
 TEST_P(Body, ShowsEachCountAsPrintfWould) {
     std::string body;
     for (int i = 0; i < 300; ++i) body += std::string(static_cast<std::size_t>(i % 37), '\x5B') + '\x1A';
-    for (std::int64_t start : {std::int64_t{9}, std::int64_t{1000}, std::int64_t{100000000} + 250,
-                               std::int64_t{1000000000}, std::int64_t{123456789012345}}) {
+    for (std::int64_t start : {std::int64_t{9}, std::int64_t{1000}, std::int64_t{5000}, std::int64_t{100000000} + 250,
+                               std::int64_t{1000000000}, std::int64_t{100000000000} + 250,
+                               std::int64_t{123456789012345}}) {
         std::int64_t lost = start - static_cast<std::int64_t>(body.size());
         Result r = convert("--" + body, lost);
         std::string want;
@@ -232,6 +234,18 @@ TEST_P(Body, ShowsEachCountAsPrintfWould) {
             want += text;
         }
         EXPECT_EQ(r.err, want + kClear) << start;
+    }
+}
+
+// A line end at every byte, over nine thousands of counts, from eight
+// counts at the start: the blocks meet the thousands at every offset, a
+// line end at each of their places.  Held to the plain reading.
+TEST_P(Body, ShowsTheCountOfALineEndAtEveryByte) {
+    for (std::size_t size = 9000; size < 9008; ++size) {
+        const std::string body(size, '\x1A');
+        const PlainBody want = plain_body(body, static_cast<std::int64_t>(size));
+        Result r = convert("--" + body);
+        EXPECT_TRUE(r.err == want.progress) << size << " line ends";
     }
 }
 
