@@ -924,6 +924,29 @@ TEST_F(CliWhole, AFailedWriteLeavesTheEarlierListingAndTheRunGoesOn) {
     }
 }
 
+// Written behind, a long listing goes out of buffers handed over as they
+// are: a write that fails among them, many buffers in, is told all the
+// same, and the next listing, behind as well, comes out whole.
+TEST_F(CliWhole, AWriteThatFailsManyBuffersInIsToldAndTheNextListingIsWhole) {
+    std::string longer, shorter;
+    for (int i = 0; longer.size() < (1u << 20); ++i) longer += std::to_string(i) + std::string(990, 'a') + "\n";
+    for (int i = 0; shorter.size() < (400u << 10); ++i) shorter += std::to_string(i) + std::string(990, 'b') + "\n";
+    tmp.write("a.ng", database(longer));
+    tmp.write("b.ng", database(shorter));
+    tmp.write("A.TXT", "earlier");
+    Console small;
+    small.file_limit = 640 << 10;
+    Outcome r = nglist(tmp, tmp.path(), {"*.NG"}, small);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("nglist: cannot write " + named("A.TXT") + ": "), std::string::npos) << r.err.substr(0, 200);
+    EXPECT_EQ(tmp.read("A.TXT"), "earlier");
+    std::string want = kHeaderListing;
+    for (std::size_t at = 0, lf; (lf = shorter.find('\n', at)) != std::string::npos; at = lf + 1)
+        want += shorter.substr(at, lf - at) + "\r\n";
+    EXPECT_TRUE(tmp.read("B.TXT") == want);
+    EXPECT_EQ(scratch(), std::vector<std::string>{});
+}
+
 // The last chance a network file system has to say that writes failed is
 // the close: the listing is not written, whether it is new or replaces one.
 TEST_F(CliWhole, AListingWhoseCloseFailsIsNotWritten) {
