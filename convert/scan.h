@@ -248,6 +248,11 @@ void scan_blocks(Scan& scan) {
     Shown shown(*layout);
     std::size_t skip = 0;   // the block's first byte is the count of the last block's run
     while (in <= in_last && out <= out_last && progress <= progress_last) {
+        // Two lines a block, some blocks ahead of the stores: more than a
+        // block stores, mostly.
+        const std::uintptr_t ahead = reinterpret_cast<std::uintptr_t>(out) + 1024;
+        L::will_store(ahead);
+        L::will_store(ahead + 64);
         typename L::Kinds k;
         L::classify(in, k);
         const std::uint64_t counts = run_counts(k.runs, skip);
