@@ -26,7 +26,8 @@ const BlockScan* scanning = nullptr;   // chosen at the first body
 constexpr std::size_t PROGRESS_CHUNK = dos::WRITE_BUFFER / 2 < (1 << 14) ? dos::WRITE_BUFFER / 2 : 1 << 14;
 // Each write of the listing and each chunk carries at least half of what
 // it could.
-static_assert(2 * LISTING_ROOM <= dos::WRITE_BUFFER && 2 * PROGRESS_ROOM <= PROGRESS_CHUNK, "the rooms fit the buffers");
+static_assert(2 * LISTING_ROOM <= dos::WRITE_BUFFER && 2 * PROGRESS_ROOM <= PROGRESS_CHUNK,
+              "the rooms fit the buffers");
 
 // n blanks at p, eight at a time: up to seven more are stored, which the
 // rooms allow and later bytes overwrite.

@@ -247,12 +247,13 @@ void scan_blocks(Scan& scan) {
     Countdown* const layout = &scan.count;
     Shown shown(*layout);
     std::size_t skip = 0;   // the block's first byte is the count of the last block's run
+    // Each line of the listing is asked for a kilobyte ahead of the stores,
+    // once; those that a long space run stored meanwhile are not.
+    std::uintptr_t asked = reinterpret_cast<std::uintptr_t>(out);
     while (in <= in_last && out <= out_last && progress <= progress_last) {
-        // Two lines a block, some blocks ahead of the stores: more than a
-        // block stores, mostly.
-        const std::uintptr_t ahead = reinterpret_cast<std::uintptr_t>(out) + 1024;
-        L::will_store(ahead);
-        L::will_store(ahead + 64);
+        const std::uintptr_t here = reinterpret_cast<std::uintptr_t>(out);
+        if (asked < here) asked = here;
+        for (; asked < here + 1024; asked += 64) L::will_store(asked);
         typename L::Kinds k;
         L::classify(in, k);
         const std::uint64_t counts = run_counts(k.runs, skip);

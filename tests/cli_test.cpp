@@ -928,9 +928,13 @@ TEST_F(CliWhole, AFailedWriteLeavesTheEarlierListingAndTheRunGoesOn) {
 // are: a write that fails among them, many buffers in, is told all the
 // same, and the next listing, behind as well, comes out whole.
 TEST_F(CliWhole, AWriteThatFailsManyBuffersInIsToldAndTheNextListingIsWhole) {
-    std::string longer, shorter;
-    for (int i = 0; longer.size() < (1u << 20); ++i) longer += std::to_string(i) + std::string(990, 'a') + "\n";
-    for (int i = 0; shorter.size() < (400u << 10); ++i) shorter += std::to_string(i) + std::string(990, 'b') + "\n";
+    // Lines of a thousand bytes, each told from the others.
+    auto lines = [](char c, std::size_t size) {
+        std::string text;
+        for (int i = 0; text.size() < size; ++i) text += std::to_string(i) + std::string(990, c) + "\n";
+        return text;
+    };
+    const std::string longer = lines('a', 1 << 20), shorter = lines('b', 400 << 10);
     tmp.write("a.ng", database(longer));
     tmp.write("b.ng", database(shorter));
     tmp.write("A.TXT", "earlier");
@@ -938,7 +942,8 @@ TEST_F(CliWhole, AWriteThatFailsManyBuffersInIsToldAndTheNextListingIsWhole) {
     small.file_limit = 640 << 10;
     Outcome r = nglist(tmp, tmp.path(), {"*.NG"}, small);
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("nglist: cannot write " + named("A.TXT") + ": "), std::string::npos) << r.err.substr(0, 200);
+    const std::string said = "nglist: cannot write " + named("A.TXT") + ": ";
+    EXPECT_NE(r.err.find(said), std::string::npos) << r.err.substr(0, 200);
     EXPECT_EQ(tmp.read("A.TXT"), "earlier");
     std::string want = kHeaderListing;
     for (std::size_t at = 0, lf; (lf = shorter.find('\n', at)) != std::string::npos; at = lf + 1)

@@ -44,10 +44,9 @@ int wait_behind(Behind& b);
 // Each of the two tells a failure once: a later write is tried again.
 
 // Drops what is still to be written for b, given up on, and takes back its
-// lent buffer: the write going
-// out meanwhile, if any, ends without b, which may go at once.  Its handle
-// must stay open, since its value, given to another file, would lead that
-// write there.
+// lent buffer: the write going out meanwhile, if any, ends without b,
+// which may go at once.  Its handle must stay open, since its value, given
+// to another file, would lead that write there.
 void forget_behind(Behind& b);
 
 }  // namespace dos::win32
