@@ -195,6 +195,7 @@ private:
     void reserve_listing() {
         begun_ = scan_.listing = ot.reserve(LISTING_ROOM);
         scan_.listing_end = scan_.listing + ot.room();
+        scan_.listing_far = ot.lent();
     }
 
     void reserve_progress() {

@@ -124,6 +124,9 @@ public:
         return buffer() + len_;
     }
     std::size_t room() const { return sizeof buf_ - len_; }
+    // Whether that room lies in a buffer the listing lent, which the
+    // thread that writes behind, on another processor, read last.
+    bool lent() const { return LENDS_BUFFERS && lent_; }
     void commit(std::size_t used) {
         len_ += used;
         if (terminal_) flush_if_due();
