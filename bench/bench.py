@@ -26,7 +26,7 @@ Named only:
               file, of one the size of both); unpinned and on one processor
               (taskset -c 0); each build of NGLIST_BENCH_ALSO too, in the
               same rounds; medians, and the median of the ratios round by
-              round
+              round, to the floor and to the first build
   dos         NGLIST.COM in DOSBox at a fixed 30,000 instructions a
               millisecond: a 2 MB database of each profile, less a tiny one,
               in emulated instructions a byte (NGLIST_DOS_COM names it, else
@@ -201,6 +201,9 @@ def floor(build, work, rounds=7, megabytes=100):
                             f" (CPU {statistics.median(times[how, label, to, 'cpu']):.3f} s)  /floor {r:.2f}")
                     if to == "file":
                         line += f"  /floor of both {statistics.median(a / b for a, b in zip(t, cat_b)):.2f}"
+                    if label != builds[0][0]:
+                        first = times[how, builds[0][0], to]
+                        line += f"  /{builds[0][0]} {statistics.median(a / b for a, b in zip(t, first)):.2f}"
                     print(line)
         for f in [db, listing, err, copy] + list(sources.values()):
             if os.path.exists(f):

@@ -26,7 +26,8 @@ const BlockScan* scanning = nullptr;   // chosen at the first body
 constexpr std::size_t PROGRESS_CHUNK = dos::WRITE_BUFFER / 2 < (1 << 14) ? dos::WRITE_BUFFER / 2 : 1 << 14;
 // Each write of the listing and each chunk carries at least half of what
 // it could.
-static_assert(2 * LISTING_ROOM <= OUTPUT_SIZE && 2 * PROGRESS_ROOM <= PROGRESS_CHUNK, "the rooms fit the buffers");
+static_assert(2 * LISTING_ROOM <= dos::WRITE_BUFFER && 2 * PROGRESS_ROOM <= PROGRESS_CHUNK,
+              "the rooms fit the buffers");
 
 // n blanks at p, eight at a time: up to seven more are stored, which the
 // rooms allow and later bytes overwrite.
@@ -117,15 +118,14 @@ inline bool scan_bytes(Scan& scan) {
 }
 
 // The body stage's buffers as decoding fills them: the listing lines are
-// built in Output one after another with their line ends, and written out
-// whenever Output is nearly full, so that a line of any length goes out
-// whole, in pieces, in the same memory; the progress text is stored
-// straight into standard error's buffer.
+// built one after another with their line ends straight into the listing's
+// buffer, which goes out whenever it is nearly full, so that a line of any
+// length goes out whole, in pieces; the progress text is stored straight
+// into standard error's buffer.
 class Body {
 public:
     Body() {
-        scan_.listing = Output;
-        scan_.listing_end = Output + sizeof Output;
+        reserve_listing();
         scan_.count = countdown_of(DTA.size);
         reserve_progress();
     }
@@ -175,20 +175,27 @@ public:
             std::memcpy(scan_.listing, "\r\n", 2);
             scan_.listing += 2;
         }
-        spill();
+        ot.commit(static_cast<std::size_t>(scan_.listing - begun_));
         dos::std_error.print("%-20s \r", " ");
     }
 
 private:
     // Whether the current line holds anything yet: a line end stores the
     // only '\n' there is, since no character below 32 is kept.
-    bool pending() const { return scan_.listing != Output ? scan_.listing[-1] != '\n' : spilled_; }
+    bool pending() const { return scan_.listing != begun_ ? scan_.listing[-1] != '\n' : spilled_; }
 
-    // Writes out what Output holds; the current line goes on at its start.
+    // Passes on the lines built so far, and takes room for more: the
+    // current line goes on there.
     void spill() {
-        ot.write_bytes(Output, static_cast<std::size_t>(scan_.listing - Output));
         spilled_ = pending();
-        scan_.listing = Output;
+        ot.commit(static_cast<std::size_t>(scan_.listing - begun_));
+        reserve_listing();
+    }
+
+    void reserve_listing() {
+        begun_ = scan_.listing = ot.reserve(LISTING_ROOM);
+        scan_.listing_end = scan_.listing + ot.room();
+        scan_.listing_far = ot.lent();
     }
 
     void reserve_progress() {
@@ -223,6 +230,7 @@ private:
     }
 
     Scan scan_{};   // where decoding stands
+    char* begun_;   // the listing from here on is not committed yet
     char* shown_;   // the progress text from here on is not committed yet
     // Part of the current line has gone out already.
     bool spilled_ = false;

@@ -29,6 +29,19 @@ struct Sse2 {
         std::memcpy(&x, s, W);
         return x;
     }
+    // Asks for the memory at `at` to be had for writing.  The listing is
+    // built in a buffer that the writing thread, on another processor, read
+    // last: each store that found it there would wait for the line to be
+    // given up, one line at a time, where asked for ahead they come
+    // together.
+    static void will_store(std::uintptr_t at) {
+#if defined(__x86_64__)
+        asm volatile("prefetchw (%0)" ::"r"(at));
+#else
+        (void)at;
+#endif
+    }
+
     // The top bit of each byte, one bit a byte.
     static std::uint64_t bits(v flags) { return static_cast<unsigned>(_mm_movemask_epi8((__m128i)flags)); }
 

@@ -23,6 +23,7 @@ struct Scan {
     std::int64_t left_at_start;
     char* listing;        // where the next listing byte goes
     char* listing_end;    // the end of the listing buffer
+    bool listing_far;     // the listing buffer was last read by another processor
     char* progress;       // where the next progress text goes
     char* progress_end;   // the end of the room reserved for it
     Countdown count;      // the last value shown
@@ -273,7 +274,16 @@ void scan_blocks(Scan& scan) {
     std::size_t skip = 0;   // the block's first byte is the count of the last block's run
     // The count after a line end at the block's first byte.
     std::int64_t after = c.left_at_start - 1 - (in - c.start);
+    // Each line of a listing buffer far away is asked for a kilobyte ahead
+    // of the stores, once; those that a long space run stored meanwhile
+    // are not.
+    std::uintptr_t asked = reinterpret_cast<std::uintptr_t>(out);
     while (in <= in_last && out <= out_last && progress <= progress_last) {
+        if (c.listing_far) {
+            const std::uintptr_t here = reinterpret_cast<std::uintptr_t>(out);
+            if (asked < here) asked = here;
+            for (; asked < here + 1024; asked += 64) L::will_store(asked);
+        }
         typename L::Kinds k;
         L::classify(in, k);
         const std::uint64_t counts = run_counts(k.runs, skip);

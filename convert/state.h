@@ -8,12 +8,11 @@
 
 #include <cstddef>
 
-// Room for a directory, a file name and a new extension; the body builds
-// its listing lines in it and writes it out whenever it is full, so it is
-// as large as the listing's own buffer, and goes out without a copy.
+// Room for a directory, a file name and a new extension, and for the
+// header's fields: as large as the listing's buffer.
 constexpr std::size_t OUTPUT_SIZE = dos::WRITE_BUFFER;
 
-// In turn: the input path, the listing path, header fields, listing lines.
+// In turn: the input path, the listing path, header fields.
 extern char Output[OUTPUT_SIZE];
 // The current pattern's directory and the current directory, each
 // absolute and ending in a backslash.

@@ -63,6 +63,11 @@ public:
     // As host::write() and host::write_behind(), into the new file.
     bool write(const char* s, std::size_t n, int* err);
     bool write_behind(const char* s, std::size_t n, int* err);
+    // A buffer of WRITE_BUFFER bytes to fill, whose bytes write_behind()
+    // takes as they are, without a copy, once the listing's writes go
+    // behind: null where they do not (yet).  The same buffer until it is
+    // handed over, the next one after; keep() and discard() take it back.
+    char* lend();
 
     // What keep() made of the listing: given its name; not written whole
     // (what went behind failed, or the close did), and removed; or written

@@ -192,6 +192,7 @@ bool OutFile::is_input(const char* path, const FileInfo& old, InFile& input) {
 
 OutFile::Create OutFile::create(const char* path, InFile* input) {
     listing_.discard();
+    lent_ = nullptr;
     calls_ = nullptr;
     err_ = 0;
     len_ = 0;
@@ -237,19 +238,24 @@ void OutFile::attach(std::intptr_t handle, bool text, bool terminal) {
     tied_ = nullptr;
     err_ = 0;
     len_ = 0;
+    lent_ = nullptr;
 }
 
 void OutFile::send_buffer(Then then) {
     const bool tried = !err_ || console_;
     if (len_ && tried && (calls_ || listing_.is_open())) {
-        send(buf_, len_, then);
+        send(buffer(), len_, then);
         if (terminal_) flushed_at_ = host::clock_ms();
+        // Once a listing's writes go behind, its text is built in the buffer
+        // they take as it is, the next one after each.
+        if constexpr (LENDS_BUFFERS)
+            if (then == WRITES_ON && listing_.is_open() && !err_) lent_ = listing_.lend();
     } else if (behind_ && then == OUT_NOW && tried) {
         // Once what went behind is out.
         if (listing_.is_open())
-            listing_.write(buf_, 0, &err_);
+            listing_.write(buffer(), 0, &err_);
         else if (calls_)
-            calls_->write(handle_, buf_, 0, &err_);
+            calls_->write(handle_, buffer(), 0, &err_);
         behind_ = false;
     }
     len_ = 0;
@@ -266,6 +272,7 @@ void OutFile::flush_if_due() {
 
 bool OutFile::close(bool keep, bool* unnamed) {
     flush();
+    lent_ = nullptr;   // the listing takes it back as it ends
     const bool listing = listing_.is_open();
     bool named = true;
     if (listing && keep && !err_) {
@@ -311,7 +318,7 @@ void OutFile::store_or_send(const char* s, std::size_t n) {
             return;
         }
     }
-    std::memcpy(buf_ + len_, s, n);
+    std::memcpy(buffer() + len_, s, n);
     len_ += n;
 }
 

@@ -111,16 +111,22 @@ public:
         store_or_send(s, n);
         flush();
     }
-    // Room for `n` bytes that hold no line feed, to be filled and then
-    // passed on by commit(used); n at most the buffer's size.  Made for
-    // text that is soon overwritten, such as a progress count: a terminal
-    // is sent it at most once every FLUSH_MS, the rest of the time it is
-    // kept, and goes out before any other text.
+    // Room for `n` bytes or more (room() tells how many) that hold no line
+    // feed but as the stream's own line ends, to be filled and then passed
+    // on by commit(used); n at most the buffer's size.  A listing's long
+    // text is built there, in the buffer that goes behind as it is.  Made
+    // also for text that is soon overwritten, such as a progress count: a
+    // terminal is sent it at most once every FLUSH_MS, the rest of the time
+    // it is kept, and goes out before any other text.
     char* reserve(std::size_t n) {
         if (tied_) tied_->flush();
         if (n > sizeof buf_ - len_) make_room();
-        return buf_ + len_;
+        return buffer() + len_;
     }
+    std::size_t room() const { return sizeof buf_ - len_; }
+    // Whether that room lies in a buffer the listing lent, which the
+    // thread that writes behind, on another processor, read last.
+    bool lent() const { return LENDS_BUFFERS && lent_; }
     void commit(std::size_t used) {
         len_ += used;
         if (terminal_) flush_if_due();
@@ -158,7 +164,7 @@ private:
     // flushed by the caller, once for all the pieces of a text.
     void store(const char* s, std::size_t n) {
         if (n < sizeof buf_ / 2 && n <= sizeof buf_ - len_) {
-            std::memcpy(buf_ + len_, s, n);
+            std::memcpy(buffer() + len_, s, n);
             len_ += n;
         } else {
             store_or_send(s, n);
@@ -167,6 +173,9 @@ private:
     bool holds_input(const char* path, const FileInfo& old, const FileInfo& as, InFile& input);
     bool is_input(const char* path, const FileInfo& old, InFile& input);
     bool shows_console(const char* path, const FileInfo& old, OutFile& out);
+    // What is buffered lies in the buffer the listing lent (Listing::lend)
+    // while there is one, else in the stream's own.
+    char* buffer() { return LENDS_BUFFERS && lent_ ? lent_ : buf_; }
     void store_or_send(const char* s, std::size_t n);
     void store_text(const char* s, std::size_t n);
     void store_shown(const char* s, std::size_t n);
@@ -197,6 +206,7 @@ private:
     bool console_ = false;
     bool behind_ = false;   // the last write may still be going out (host::write_behind)
     std::uint64_t flushed_at_ = 0;
+    char* lent_ = nullptr;   // the buffer a listing lent, which goes behind as it is
     int err_ = 0;
     std::size_t len_ = 0;
     char buf_[WRITE_BUFFER];

@@ -1,7 +1,10 @@
 // The slots a writing thread takes a file's bytes from, for the hosts that
 // write behind the program (posix/behind.cpp, win32/behind.cpp): a few
 // buffers' worth ahead of the file, one being written, the others filled
-// meanwhile, written in the order they were handed over.  The host brings
+// meanwhile, written in the order they were handed over.  One stream may
+// fill a free slot's buffer in place, lent to it (lend()): handed over, it
+// takes that slot's turn without a copy, and the stream is lent the
+// buffer the slot held.  The host brings
 // its lock and conditions, the wait that an interrupt ends, and the write
 // itself, as `Sync`:
 //
@@ -31,6 +34,8 @@ public:
     // lock) says they go behind: 1 when handed over; -1 with *err set where
     // an earlier write for b failed, or the run gave up waiting for a slot;
     // 0 where they do not go behind, and the caller writes them itself.
+    // Bytes in the buffer lent to b (lend()) go as they are, and b is lent
+    // the buffer of the slot they take; any others are copied.
     template <class Ahead>
     int hand_over(Owner& b, File f, const char* s, std::size_t n, bool listing, int* err, Ahead ahead) {
         Sync::lock();
@@ -42,13 +47,18 @@ public:
             if (!waiting) break;
             // The one slot past those handed over is the caller's alone.
             Slot& slot = slots_[(oldest_ + queued_) % SLOTS];
-            const std::size_t k = n < sizeof slot.data ? n : sizeof slot.data;
-            Sync::unlock();
+            std::size_t k = n < WRITE_BUFFER ? n : WRITE_BUFFER;
+            if (s == lent_ && lent_to_ == &b) {
+                lent_ = slot.data;
+                slot.data = const_cast<char*>(s);
+            } else {
+                Sync::unlock();
+                std::memcpy(slot.data, s, k);
+                Sync::lock();
+            }
             slot.owner = &b;
             slot.file = f;
             slot.len = k;
-            std::memcpy(slot.data, s, k);
-            Sync::lock();
             ++queued_;
             ++b.queued;
             Sync::tell_handed();
@@ -60,6 +70,30 @@ public:
         Sync::unlock();
         if (e) *err = e;
         return e ? -1 : behind ? 1 : 0;
+    }
+
+    // A buffer of WRITE_BUFFER bytes for b to fill, that hand_over() takes
+    // as it is: the one lent to b already, the spare one where ahead()
+    // (asked under the lock) says b's bytes go behind, else null.  It is
+    // b's alone, the writing thread never touching it, until handed over
+    // or given back.
+    template <class Ahead>
+    char* lend(Owner& b, Ahead ahead) {
+        Sync::lock();
+        if (!lent_to_ && ahead()) {
+            lent_to_ = &b;
+            lent_ = spare_;
+        }
+        char* const lent = lent_to_ == &b ? lent_ : nullptr;
+        Sync::unlock();
+        return lent;
+    }
+
+    // Takes back the buffer lent to b, if any: b will not touch it again.
+    void give_back(Owner& b) {
+        Sync::lock();
+        take_back(b);
+        Sync::unlock();
     }
 
     // Waits until every write handed over for b is done: 0, or the error
@@ -77,8 +111,9 @@ public:
         return e;
     }
 
-    // Drops what is still to be written for b: the write going out
-    // meanwhile, if any, ends without b, which may go at once.
+    // Drops what is still to be written for b, and takes back its lent
+    // buffer: the write going out meanwhile, if any, ends without b, which
+    // may go at once.
     void forget(Owner& b) {
         Sync::lock();
         for (unsigned i = 0; i < queued_; ++i) {
@@ -86,6 +121,7 @@ public:
             if (s.owner == &b) s.owner = nullptr;
         }
         b.queued = 0;
+        take_back(b);
         Sync::unlock();
     }
 
@@ -111,16 +147,35 @@ public:
         }
     }
 
+    WriteRing() {
+        for (unsigned i = 0; i < SLOTS; ++i) slots_[i].data = buffers_[i];
+        spare_ = buffers_[SLOTS];
+    }
+
 private:
+    // Under the lock.
+    void take_back(Owner& b) {
+        if (lent_to_ != &b) return;
+        spare_ = lent_;
+        lent_ = nullptr;
+        lent_to_ = nullptr;
+    }
+
     static constexpr unsigned SLOTS = 3;
     struct Slot {
         Owner* owner;   // null once forgotten
         File file;
         std::size_t len;
-        char data[WRITE_BUFFER];
+        char* data;     // one of buffers_, which slots and the lent buffer trade
     };
     Slot slots_[SLOTS];
     unsigned oldest_ = 0, queued_ = 0;   // the slots handed over and not yet written
+    // One buffer more than the slots: lent out (lent_, to lent_to_), or
+    // spare while none is.
+    char buffers_[SLOTS + 1][WRITE_BUFFER];
+    char* spare_ = nullptr;
+    char* lent_ = nullptr;
+    Owner* lent_to_ = nullptr;
 };
 
 }  // namespace dos

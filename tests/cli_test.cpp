@@ -924,6 +924,34 @@ TEST_F(CliWhole, AFailedWriteLeavesTheEarlierListingAndTheRunGoesOn) {
     }
 }
 
+// Written behind, a long listing goes out of buffers handed over as they
+// are: a write that fails among them, many buffers in, is told all the
+// same, and the next listing, behind as well, comes out whole.
+TEST_F(CliWhole, AWriteThatFailsManyBuffersInIsToldAndTheNextListingIsWhole) {
+    // Lines of a thousand bytes, each told from the others.
+    auto lines = [](char c, std::size_t size) {
+        std::string text;
+        for (int i = 0; text.size() < size; ++i) text += std::to_string(i) + std::string(990, c) + "\n";
+        return text;
+    };
+    const std::string longer = lines('a', 1 << 20), shorter = lines('b', 400 << 10);
+    tmp.write("a.ng", database(longer));
+    tmp.write("b.ng", database(shorter));
+    tmp.write("A.TXT", "earlier");
+    Console small;
+    small.file_limit = 640 << 10;
+    Outcome r = nglist(tmp, tmp.path(), {"*.NG"}, small);
+    EXPECT_EQ(r.status, 1);
+    const std::string said = "nglist: cannot write " + named("A.TXT") + ": ";
+    EXPECT_NE(r.err.find(said), std::string::npos) << r.err.substr(0, 200);
+    EXPECT_EQ(tmp.read("A.TXT"), "earlier");
+    std::string want = kHeaderListing;
+    for (std::size_t at = 0, lf; (lf = shorter.find('\n', at)) != std::string::npos; at = lf + 1)
+        want += shorter.substr(at, lf - at) + "\r\n";
+    EXPECT_TRUE(tmp.read("B.TXT") == want);
+    EXPECT_EQ(scratch(), std::vector<std::string>{});
+}
+
 // The last chance a network file system has to say that writes failed is
 // the close: the listing is not written, whether it is new or replaces one.
 TEST_F(CliWhole, AListingWhoseCloseFailsIsNotWritten) {

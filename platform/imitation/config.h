@@ -24,6 +24,9 @@ constexpr std::size_t HEAD_CHECK = 4096;
 // Whether a listing's name is checked against what the console streams
 // wrote, for a console file that another view shows under that name.
 constexpr bool CONSOLE_BY_CONTENT = true;
+// Whether a listing may be written behind from a buffer its host lends
+// (Listing::lend), where the host writes it behind at all.
+constexpr bool LENDS_BUFFERS = true;
 // Whether a search can find a directory on its way that is there but may
 // not be listed (the host's permissions), and give CANNOT_LIST (dos.h).
 constexpr bool SEARCH_CANNOT_LIST = true;

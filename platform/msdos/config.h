@@ -21,6 +21,8 @@ constexpr std::size_t HEAD_CHECK = 4096;
 // A console file is known by its directory entry (files.cpp), not by
 // what the streams wrote to it.
 constexpr bool CONSOLE_BY_CONTENT = false;
+// Each write is made as it is asked for: no buffer is lent.
+constexpr bool LENDS_BUFFERS = false;
 // Every directory DOS finds it can list: no search gives CANNOT_LIST.
 constexpr bool SEARCH_CANNOT_LIST = false;
 

@@ -7,6 +7,10 @@ namespace dos::posix {
 
 int write_behind(Behind&, const char*, std::size_t, bool, int*) { return 0; }
 
+char* lend_behind(Behind&) { return nullptr; }
+
+void give_back_behind(Behind&) {}
+
 int wait_behind(Behind&, bool) { return 0; }
 
 void forget_behind(Behind&) {}

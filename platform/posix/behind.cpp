@@ -111,6 +111,12 @@ int write_behind(Behind& b, const char* s, std::size_t n, bool listing, int* err
     });
 }
 
+char* lend_behind(Behind& b) {
+    return ring.lend(b, [&] { return writer == RUNNING && regular(b); });
+}
+
+void give_back_behind(Behind& b) { ring.give_back(b); }
+
 int wait_behind(Behind& b, bool listing) { return ring.wait(b, listing); }
 
 void forget_behind(Behind& b) { ring.forget(b); }

@@ -108,6 +108,7 @@ bool send_behind(Behind& b, bool listing, const char* s, std::size_t n, int* err
 }
 
 int close_out(int fd, Behind* b, bool listing) {
+    if (b) give_back_behind(*b);
     const int behind = b ? wait_behind(*b, listing) : 0;
     if (behind == GAVE_UP) {
         forget_behind(*b);

@@ -35,9 +35,9 @@ int with_fresh_retry(const char* path, bool may_be_new, Resolved& r, Use use) {
 bool write_out(int fd, Behind* b, bool listing, const char* s, std::size_t n, int* err);
 // As write_out(), handing the bytes to the writing thread where it can.
 bool send_behind(Behind& b, bool listing, const char* s, std::size_t n, int* err);
-// Closes `fd` once what went behind for it is out: 0 or an error code.
-// Given up on while a write of it may still be going, it is left open and
-// `b` forgotten (forget_behind), with EINTR.
+// Closes `fd` once what went behind for it is out, its lent buffer given
+// back: 0 or an error code.  Given up on while a write of it may still be
+// going, it is left open and `b` forgotten (forget_behind), with EINTR.
 int close_out(int fd, Behind* b, bool listing);
 
 }  // namespace dos::posix

@@ -213,6 +213,8 @@ bool Listing::write_behind(const char* s, std::size_t n, int* err) {
     return posix::send_behind(state_.behind, true, s, n, err);
 }
 
+char* Listing::lend() { return is_open() ? posix::lend_behind(state_.behind) : nullptr; }
+
 namespace {
 
 // keep() of an open listing, its directory still held.  A listing under a

@@ -66,6 +66,12 @@ int write_behind(Behind& b, const char* s, std::size_t n, int* err) {
     });
 }
 
+char* lend_behind(Behind& b) {
+    return ring.lend(b, [] { return writer == RUNNING; });
+}
+
+void give_back_behind(Behind& b) { ring.give_back(b); }
+
 int wait_behind(Behind& b) { return ring.wait(b, false); }
 
 void forget_behind(Behind& b) { ring.forget(b); }

@@ -49,11 +49,12 @@ bool mark_gone(HANDLE f) {
 unsigned scratch_count = 0;
 
 // Waits for what went behind for `l`: 0, or the error of the first write
-// that failed.  An interrupt ends the wait: what is still to go is dropped,
+// that failed, its lent buffer given back.  An interrupt ends the wait: what is still to go is dropped,
 // and the handle stays open (its value must not reach another file before
 // the last write is done); marked for deletion, the file goes as the
 // process ends.
 int written(ListingState& l) {
+    win32::give_back_behind(l.behind);
     const int e = win32::wait_behind(l.behind);
     if (e != win32::GAVE_UP) return e;
     win32::forget_behind(l.behind);
@@ -132,6 +133,8 @@ bool Listing::write_behind(const char* s, std::size_t n, int* err) {
     const int handed = win32::write_behind(state_.behind, s, n, err);
     return handed > 0 || (handed == 0 && write(s, n, err));
 }
+
+char* Listing::lend() { return is_open() ? win32::lend_behind(state_.behind) : nullptr; }
 
 Listing::Kept Listing::keep(int* err) {
     ListingState& l = state_;
