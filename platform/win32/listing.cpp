@@ -48,11 +48,11 @@ bool mark_gone(HANDLE f) {
 
 unsigned scratch_count = 0;
 
-// Waits for what went behind for `l`: 0, or the error of the first write
-// that failed, its lent buffer given back.  An interrupt ends the wait: what is still to go is dropped,
-// and the handle stays open (its value must not reach another file before
-// the last write is done); marked for deletion, the file goes as the
-// process ends.
+// Gives back `l`'s lent buffer and waits for what went behind: 0, or the
+// error of the first write that failed.  An interrupt ends the wait: what
+// is still to go is dropped, and the handle stays open (its value must not
+// reach another file before the last write is done); marked for deletion,
+// the file goes as the process ends.
 int written(ListingState& l) {
     win32::give_back_behind(l.behind);
     const int e = win32::wait_behind(l.behind);
