@@ -44,7 +44,10 @@ public:
         while (behind && n && !b.err && waiting) {
             while (queued_ == SLOTS && (waiting = Sync::wait_done(listing))) {
             }
-            if (!waiting) break;
+            // A write of b's that failed during the wait: nothing more goes,
+            // and the buffer lent to b stays b's, as the caller, told of the
+            // failure, takes it to be.
+            if (!waiting || b.err) break;
             // The one slot past those handed over is the caller's alone.
             Slot& slot = slots_[(oldest_ + queued_) % SLOTS];
             std::size_t k = n < WRITE_BUFFER ? n : WRITE_BUFFER;
@@ -128,23 +131,27 @@ public:
     // The writing thread's loop: it never returns.
     [[noreturn]] void write_slots() {
         Sync::lock();
-        for (;;) {
-            while (queued_ == 0) Sync::wait_handed();
-            Slot& s = slots_[oldest_];
-            // Nothing goes out after a failure, nor for a file forgotten.
-            const bool lost = !s.owner || s.owner->err != 0;
-            Sync::unlock();
-            const int e = lost ? 0 : Sync::write_all(s.file, s.data, s.len);
-            Sync::lock();
-            // Forgotten meanwhile, its owner may be gone: it is not told.
-            if (Owner* b = s.owner) {
-                if (e) b->err = e;
-                --b->queued;
-            }
-            oldest_ = (oldest_ + 1) % SLOTS;
-            --queued_;
-            Sync::tell_done();
+        for (;;) write_oldest();
+    }
+
+    // One turn of the writing thread, under the lock: waits for a slot
+    // handed over and writes it.
+    void write_oldest() {
+        while (queued_ == 0) Sync::wait_handed();
+        Slot& s = slots_[oldest_];
+        // Nothing goes out after a failure, nor for a file forgotten.
+        const bool lost = !s.owner || s.owner->err != 0;
+        Sync::unlock();
+        const int e = lost ? 0 : Sync::write_all(s.file, s.data, s.len);
+        Sync::lock();
+        // Forgotten meanwhile, its owner may be gone: it is not told.
+        if (Owner* b = s.owner) {
+            if (e) b->err = e;
+            --b->queued;
         }
+        oldest_ = (oldest_ + 1) % SLOTS;
+        --queued_;
+        Sync::tell_done();
     }
 
     WriteRing() {
