@@ -9,8 +9,10 @@
 #include <cstddef>
 
 // Room for a directory, a file name and a new extension, and for the
-// header's fields: as large as the listing's buffer.
-constexpr std::size_t OUTPUT_SIZE = dos::WRITE_BUFFER;
+// header's title and five credit lines, each with its NUL (376 bytes):
+// each use checks its own (driver.cpp, header.cpp).
+constexpr std::size_t OUTPUT_PATH = VERPAT_SIZE + dos::MAX_NAME + 4;
+constexpr std::size_t OUTPUT_SIZE = OUTPUT_PATH > 376 ? OUTPUT_PATH : 376;
 
 // In turn: the input path, the listing path, header fields.
 extern char Output[OUTPUT_SIZE];

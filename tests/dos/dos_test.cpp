@@ -74,7 +74,7 @@ const std::map<std::string, std::string>& corpus() {
         {"SAMPLE.NG", database("Sample", text(700, 60, 1))},
         {"BIG64K.NG", database("Past 64 KiB", text(100000, 120, 2))},
         {"BIG1M.NG", database("Past 1 MB", text(1100000, 200, 3))},
-        // Longer than the DOS build's Output, its read buffer and 64 KiB.
+        // Longer than the DOS build's write buffer, its read buffer and 64 KiB.
         {"LONG.NG", database("Long lines", "short\n" + std::string(9000, 'x') + "\n" + std::string(70000, 'y') +
                                                "\n" + text(5000, 80, 4))},
         {"RUNEND.NG", kHeader + ng::body("the last byte starts a run\n") + static_cast<char>(ng::RAW_SPACE_RUN)},
